@@ -1,0 +1,156 @@
+#include "list/list_rules.h"
+
+#include "text/codepage1251.h"
+#include "text/number_text.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <string>
+
+namespace varkon::list {
+namespace {
+
+std::string_view CellOf(const RowTexts& row, int column) noexcept {
+    switch (column) {
+    case NameColumn: return row.caption;
+    case KarmaColumn: return row.karma;
+    case KillsColumn: return row.kills;
+    case FameColumn: return row.fame;
+    case GuildColumn: return row.guild;
+    default: return {};
+    }
+}
+
+int CompareNumbers(std::string_view a, std::string_view b) noexcept {
+    const std::optional<std::int32_t> x = text::ParseInt32(a);
+    const std::optional<std::int32_t> y = text::ParseInt32(b);
+    if (!x || !y) return 0;
+    if (*x > *y) return -1;
+    if (*x < *y) return 1;
+    return 0;
+}
+
+// A text key: the first eight bytes as a big-endian number decide most comparisons
+// without touching the key arena.
+struct TextKey {
+    std::uint64_t prefix;
+    std::size_t offset;
+    std::size_t length;
+    std::uint32_t row;
+};
+
+std::uint64_t PrefixOf(std::string_view s) noexcept {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return prefix;
+}
+
+std::vector<std::uint32_t> SortByText(std::size_t count, int column, const CellText& cellText) {
+    std::string arena;
+    std::vector<TextKey> keys(count);
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::string_view cell = cellText(row, column);
+        const std::size_t offset = arena.size();
+        arena.append(cell);
+        for (std::size_t i = offset; i < arena.size(); ++i)
+            arena[i] = static_cast<char>(text::LowerByte1251(static_cast<unsigned char>(arena[i])));
+        keys[row] = TextKey{PrefixOf(std::string_view(arena).substr(offset)), offset, cell.size(),
+                            static_cast<std::uint32_t>(row)};
+    }
+    const std::string_view all(arena);
+    std::stable_sort(keys.begin(), keys.end(), [all](const TextKey& a, const TextKey& b) {
+        if (a.length == 0 || b.length == 0) return a.length != 0 && b.length == 0;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return all.substr(a.offset, a.length) < all.substr(b.offset, b.length);
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
+    return order;
+}
+
+struct NumberKey {
+    std::int32_t value;
+    bool valid;
+    std::uint32_t row;
+};
+
+std::vector<std::uint32_t> SortByNumber(std::size_t count, int column, const CellText& cellText) {
+    std::vector<NumberKey> keys(count);
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::optional<std::int32_t> value = text::ParseInt32(cellText(row, column));
+        keys[row] = NumberKey{value.value_or(0), value.has_value(), static_cast<std::uint32_t>(row)};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const NumberKey& a, const NumberKey& b) {
+        return a.valid && b.valid && a.value > b.value;
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
+    return order;
+}
+
+} // namespace
+
+RowTexts RowTextsOf(const players::TStat& stat) noexcept {
+    return RowTexts{stat.Name, stat.KarmaText, stat.KillsText, stat.FameText, stat.Guild};
+}
+
+bool PassesFilter(std::string_view filterLower, std::string_view nameLower) noexcept {
+    return filterLower.empty() || nameLower.find(filterLower) != std::string_view::npos;
+}
+
+std::vector<std::uint32_t> FilterRows(const players::Stats& stats, std::string_view filterText) {
+    const std::string filterLower = text::LowerCase1251(filterText);
+    std::vector<std::uint32_t> kept;
+    if (filterLower.empty()) {
+        kept.resize(stats.size());
+        std::iota(kept.begin(), kept.end(), 0u);
+        return kept;
+    }
+    for (std::size_t i = 0; i < stats.size(); ++i)
+        if (PassesFilter(filterLower, stats[i].NameLower)) kept.push_back(static_cast<std::uint32_t>(i));
+    return kept;
+}
+
+int CompareText(std::string_view a, std::string_view b) noexcept {
+    if (a.empty() || b.empty()) {
+        if (a.empty() == b.empty()) return 0;
+        return a.empty() ? 1 : -1;
+    }
+    const int result = a.compare(b);
+    return (result > 0) - (result < 0);
+}
+
+int CompareItems(const RowTexts& a, const RowTexts& b, int column) {
+    switch (column) {
+    case NameColumn:
+    case GuildColumn:
+        return CompareText(text::LowerCase1251(CellOf(a, column)), text::LowerCase1251(CellOf(b, column)));
+    case KarmaColumn:
+    case KillsColumn:
+    case FameColumn:
+        return CompareNumbers(CellOf(a, column), CellOf(b, column));
+    default:
+        return 0;
+    }
+}
+
+std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const CellText& cellText) {
+    switch (column) {
+    case NameColumn:
+    case GuildColumn:
+        return SortByText(count, column, cellText);
+    case KarmaColumn:
+    case KillsColumn:
+    case FameColumn:
+        return SortByNumber(count, column, cellText);
+    default: {
+        std::vector<std::uint32_t> order(count);
+        std::iota(order.begin(), order.end(), 0u);
+        return order;
+    }
+    }
+}
+
+} // namespace varkon::list

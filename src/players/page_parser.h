@@ -1,0 +1,28 @@
+#pragma once
+
+#include "players/player_table.h"
+
+#include <string>
+#include <string_view>
+
+// Reads the player table out of a raw status page response. Every function here is
+// linear in its input and accepts any bytes: text that does not fit is skipped, never
+// reported. Positions in the comments are 1-based, as the page rules count them.
+namespace varkon::players {
+
+// Characters From..To inclusive (1-based); From < 1 counts as 1, an empty or backward range gives "", never past the end.
+std::string_view CopyRange(std::string_view text, long long from, long long to) noexcept;
+
+// Removes every tag, a "<" through the first ">" after it; a ">" with no "<" before it, and a "<" with no ">" after it, stay as text.
+std::string StripTags(std::string_view text);
+
+// Takes the next "<td>"..."</td>" cell out of row (tags stripped) and drops the row up to and including that "</td>" (4 bytes when there is none).
+std::string NextCell(std::string_view& row);
+
+// The first longest line of a response; lines end at CR, LF or CR LF, and a NUL byte ends the text.
+std::string_view LongestLine(std::string_view response) noexcept;
+
+// Builds the player table from a whole response: rows of the longest line cut at each "<tr " from position 2, five cells each, kept when all three numbers pass the integer rule.
+Stats ParsePage(std::string_view response);
+
+} // namespace varkon::players
