@@ -1,0 +1,81 @@
+#include "cli/cli_options.h"
+
+#include "text/codepage1251.h"
+
+#include <array>
+
+namespace varkon::cli {
+namespace {
+
+constexpr std::array<std::string_view, 5> kColumnNames = {"name", "karma", "kills", "fame", "guild"};
+
+CommandLine UsageError(std::string error) {
+    CommandLine line;
+    line.action = CommandLine::Action::UsageError;
+    line.error = std::move(error);
+    return line;
+}
+
+} // namespace
+
+std::optional<int> SortColumnOf(std::string_view value) noexcept {
+    if (value.size() == 1 && value[0] >= '0' && value[0] <= '4') return value[0] - '0';
+    for (std::size_t i = 0; i < kColumnNames.size(); ++i)
+        if (value == kColumnNames[i]) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::string_view UsageText() noexcept {
+    return "usage: varkon-players --page FILE [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
+           "Prints the player table of a status page response saved exactly as the server sent it.\n"
+           "  --page FILE      read the response from FILE, or from standard input for -\n"
+           "  --filter TEXT    show only players whose name contains TEXT, in any letter case\n"
+           "  --sort COLUMN    0-4 or name, karma, kills, fame, guild: texts ascending with empty\n"
+           "                   texts last, numbers greatest first; equal rows keep page order\n"
+           "  --format FORMAT  tsv (the default) or json\n"
+           "  --help           show this text\n";
+}
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+    CommandLine line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view option = args[i];
+        if (option == "--help") {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        std::optional<std::string_view> attached;
+        if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string_view::npos) {
+            attached = option.substr(equals + 1);
+            option = option.substr(0, equals);
+        }
+        if (option != "--page" && option != "--filter" && option != "--sort" && option != "--format")
+            return UsageError(option.starts_with("-") ? "unknown option '" + std::string(option) + "'"
+                                                      : "unexpected argument '" + std::string(option) + "'");
+
+        std::string_view value;
+        if (attached) value = *attached;
+        else if (i + 1 < args.size()) value = args[++i];
+        else return UsageError("option '" + std::string(option) + "' needs a value");
+
+        if (option == "--page") {
+            if (value.empty()) return UsageError("option '--page' needs a file name");
+            line.options.pagePath = std::string(value);
+        } else if (option == "--filter") {
+            line.options.filter = text::Utf8ToCp1251(value);
+        } else if (option == "--sort") {
+            const std::optional<int> column = SortColumnOf(value);
+            if (!column) return UsageError("no such column '" + std::string(value) + "'");
+            line.options.sortColumn = *column;
+        } else if (value == "tsv") {
+            line.options.format = OutputFormat::Tsv;
+        } else if (value == "json") {
+            line.options.format = OutputFormat::Json;
+        } else {
+            return UsageError("no such format '" + std::string(value) + "'");
+        }
+    }
+    return line;
+}
+
+} // namespace varkon::cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The command line of varkon-players: what to read, which rows to show, in which order and format.
+namespace varkon::cli {
+
+enum class OutputFormat { Tsv, Json };
+
+struct Options {
+    std::optional<std::string> pagePath; // a raw response file, "-" for standard input; none when not given
+    std::string filter;                  // the filter text in Windows-1251, not yet lower-cased
+    int sortColumn = -1;                 // 0-4, or -1 for page order
+    OutputFormat format = OutputFormat::Tsv;
+};
+
+struct CommandLine {
+    enum class Action { Run, Help, UsageError };
+    Action action = Action::Run;
+    Options options;
+    std::string error; // what is wrong with the call, for UsageError
+};
+
+// Reads the arguments after the program name; "--opt VALUE" and "--opt=VALUE" both work, a later option overrides an earlier one, "--help" wins at once.
+CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// The column for a --sort value: "0"-"4" or name, karma, kills, fame, guild; nullopt for anything else.
+std::optional<int> SortColumnOf(std::string_view value) noexcept;
+
+// The usage text, several lines each ending with LF.
+std::string_view UsageText() noexcept;
+
+} // namespace varkon::cli

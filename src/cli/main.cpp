@@ -1,0 +1,55 @@
+// varkon-players: the player table of a saved status page, filtered and sorted by the
+// list's rules, as TSV or JSON on standard output.
+#include "cli/cli_options.h"
+#include "cli/page_file.h"
+#include "cli/shown_rows.h"
+#include "cli/table_output.h"
+#include "players/page_parser.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* kProgram = "varkon-players";
+
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    const std::string_view usage = varkon::cli::UsageText();
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace varkon::cli;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const CommandLine line = ParseCommandLine(args);
+    if (line.action == CommandLine::Action::Help) {
+        const std::string_view usage = UsageText();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        return 0;
+    }
+    if (line.action == CommandLine::Action::UsageError) return UsageError(line.error);
+    const Options& options = line.options;
+    if (!options.pagePath) return UsageError("option '--page FILE' is required");
+
+    const PageFile page = ReadPageFile(*options.pagePath);
+    if (!page.ok) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.pagePath->c_str(), page.error.c_str());
+        return 1;
+    }
+
+    const varkon::players::Stats stats = varkon::players::ParsePage(page.bytes);
+    const std::vector<std::uint32_t> rows = ShownRows(stats, options.filter, options.sortColumn);
+    const std::string output =
+        options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows);
+    if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: standard output: write failed\n", kProgram);
+        return 1;
+    }
+    return 0;
+}

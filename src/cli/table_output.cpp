@@ -1,0 +1,93 @@
+#include "cli/table_output.h"
+
+#include "text/codepage1251.h"
+
+namespace varkon::cli {
+
+std::string TsvField(std::string_view cp1251) {
+    const std::string utf8 = text::Cp1251ToUtf8(cp1251);
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string JsonString(std::string_view cp1251) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string utf8 = text::Cp1251ToUtf8(cp1251);
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0x0F];
+            } else {
+                out += c;
+            }
+            break;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string TsvTable(const players::Stats& stats, std::span<const std::uint32_t> rows) {
+    std::string out = "name\tkarma\tkills\tfame\tguild\n";
+    for (const std::uint32_t row : rows) {
+        const players::TStat& stat = stats[row];
+        out += TsvField(stat.Name);
+        out += '\t';
+        out += stat.KarmaText;
+        out += '\t';
+        out += stat.KillsText;
+        out += '\t';
+        out += stat.FameText;
+        out += '\t';
+        out += TsvField(stat.Guild);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string JsonTable(const players::Stats& stats, std::span<const std::uint32_t> rows) {
+    if (rows.empty()) return "[]\n";
+    std::string out = "[\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const players::TStat& stat = stats[rows[i]];
+        out += "{\"name\": ";
+        out += JsonString(stat.Name);
+        out += ", \"karma\": ";
+        out += stat.KarmaText;
+        out += ", \"kills\": ";
+        out += stat.KillsText;
+        out += ", \"fame\": ";
+        out += stat.FameText;
+        out += ", \"guild\": ";
+        out += JsonString(stat.Guild);
+        out += i + 1 < rows.size() ? "},\n" : "}\n";
+    }
+    out += "]\n";
+    return out;
+}
+
+} // namespace varkon::cli

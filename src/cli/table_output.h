@@ -1,0 +1,26 @@
+#pragma once
+
+#include "players/player_table.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The two output formats of varkon-players. Texts leave the program here, so this is
+// where the page's Windows-1251 bytes become UTF-8.
+namespace varkon::cli {
+
+// A Windows-1251 text as one TSV field in UTF-8: backslash, tab, LF and CR become \\, \t, \n and \r.
+std::string TsvField(std::string_view cp1251);
+
+// A Windows-1251 text as a quoted JSON string in UTF-8: quote and backslash escaped, control bytes as \b \f \n \r \t or \u00XX.
+std::string JsonString(std::string_view cp1251);
+
+// The header line "name<TAB>karma<TAB>kills<TAB>fame<TAB>guild", then one line per row of stats in the given order; every line ends with LF.
+std::string TsvTable(const players::Stats& stats, std::span<const std::uint32_t> rows);
+
+// One JSON array of {"name","karma","kills","fame","guild"} objects, one per row in the given order, numbers as JSON numbers; ends with LF.
+std::string JsonTable(const players::Stats& stats, std::span<const std::uint32_t> rows);
+
+} // namespace varkon::cli
