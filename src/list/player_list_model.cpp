@@ -1,0 +1,127 @@
+#include "list/player_list_model.h"
+
+#include "list/display_text.h"
+#include "list/row_shading.h"
+
+#include <QBrush>
+
+#include <array>
+
+namespace varkon::list {
+namespace {
+
+// Column captions, Windows-1251: "Имя", "Карма", "Убийства", "Известность", "Гильдия".
+constexpr std::array<std::string_view, kColumnCount> kColumnCaptions = {
+    "\xC8\xEC\xFF",
+    "\xCA\xE0\xF0\xEC\xE0",
+    "\xD3\xE1\xE8\xE9\xF1\xF2\xE2\xE0",
+    "\xC8\xE7\xE2\xE5\xF1\xF2\xED\xEE\xF1\xF2\xFC",
+    "\xC3\xE8\xEB\xFC\xE4\xE8\xFF",
+};
+
+} // namespace
+
+PlayerListModel::PlayerListModel(const players::Stats& stats, QObject* parent)
+    : QAbstractTableModel(parent), m_stats(stats) {}
+
+void PlayerListModel::fillList(std::string_view filterCp1251, int sortColumn) {
+    beginResetModel();
+    m_captionEdits.clear();
+    m_shown = FilterRows(m_stats, filterCp1251);
+    if (sortColumn >= 0 && sortColumn < kColumnCount && m_shown.size() > 1) {
+        const std::vector<std::uint32_t> order = SortedOrder(
+            m_shown.size(), sortColumn,
+            [this](std::size_t row, int column) { return cellText(static_cast<int>(row), column); });
+        std::vector<std::uint32_t> sorted(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = m_shown[order[i]];
+        m_shown.swap(sorted);
+    }
+    endResetModel();
+}
+
+void PlayerListModel::sortRows(int column) {
+    if (m_shown.size() < 2) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<std::uint32_t> order = SortedOrder(
+        m_shown.size(), column,
+        [this](std::size_t row, int c) { return cellText(static_cast<int>(row), c); });
+    std::vector<std::uint32_t> sorted(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = m_shown[order[i]];
+    m_shown.swap(sorted);
+
+    const QModelIndexList persistent = persistentIndexList();
+    if (!persistent.isEmpty()) {
+        std::vector<int> newRowOf(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) newRowOf[order[i]] = static_cast<int>(i);
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (const QModelIndex& old : persistent)
+            moved.append(index(newRowOf[static_cast<std::size_t>(old.row())], old.column()));
+        changePersistentIndexList(persistent, moved);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::string_view PlayerListModel::cellText(int row, int column) const {
+    const std::uint32_t player = m_shown[static_cast<std::size_t>(row)];
+    if (column == NameColumn && !m_captionEdits.empty()) {
+        const auto edit = m_captionEdits.find(player);
+        if (edit != m_captionEdits.end()) return edit->second;
+    }
+    const RowTexts texts = RowTextsOf(m_stats[player]);
+    switch (column) {
+    case NameColumn: return texts.caption;
+    case KarmaColumn: return texts.karma;
+    case KillsColumn: return texts.kills;
+    case FameColumn: return texts.fame;
+    case GuildColumn: return texts.guild;
+    default: return {};
+    }
+}
+
+std::uint32_t PlayerListModel::statIndex(int row) const {
+    return m_shown[static_cast<std::size_t>(row)];
+}
+
+int PlayerListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
+}
+
+int PlayerListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumnCount) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return DisplayText(cellText(index.row(), index.column()));
+    case Qt::BackgroundRole:
+        return QBrush(ListView1CustomDrawItem(index.row()));
+    default:
+        return {};
+    }
+}
+
+QVariant PlayerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return DisplayText(kColumnCaptions[static_cast<std::size_t>(section)]);
+}
+
+Qt::ItemFlags PlayerListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == NameColumn) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool PlayerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || index.column() != NameColumn || index.row() >= rowCount())
+        return false;
+    m_captionEdits[statIndex(index.row())] = Cp1251Bytes(value.toString());
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+} // namespace varkon::list

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "list/list_rules.h"
+#include "players/player_table.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace varkon::list {
+
+// The rows of ListView1: a view over the player table through a vector of shown
+// player indexes, so that a refill or a sort of a million rows moves only integers.
+// Texts stay Windows-1251 bytes and are decoded only for the cells that are shown.
+// A caption edited in place lives in this model until the next refill.
+class PlayerListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // A model over stats, which must outlive it; empty until the first fillList.
+    explicit PlayerListModel(const players::Stats& stats, QObject* parent = nullptr);
+
+    // Rebuilds the rows from the table in one reset: players whose name passes the filter, in table order, then sorted by sortColumn (-1: left in table order); caption edits are dropped.
+    void fillList(std::string_view filterCp1251, int sortColumn);
+
+    // Reorders the shown rows by a column with the CompareItems rules, edited captions included; rows, edits and selection stay.
+    void sortRows(int column);
+
+    // The Windows-1251 text of a cell as shown: row < rowCount(), column 0-4 (an edited caption replaces the name).
+    std::string_view cellText(int row, int column) const;
+
+    // The index in the player table of the player at a display row < rowCount().
+    std::uint32_t statIndex(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    const players::Stats& m_stats;
+    std::vector<std::uint32_t> m_shown;
+    std::unordered_map<std::uint32_t, std::string> m_captionEdits;
+};
+
+} // namespace varkon::list

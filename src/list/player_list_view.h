@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QTreeView>
+
+namespace varkon::list {
+
+// ListView1: a report list with five columns that share its width (see ColumnWidths)
+// whenever its size changes, a clickable header that never sorts by itself, one
+// selected row at a time, uniform row heights and in-place editing of the caption.
+class PlayerListView : public QTreeView {
+    Q_OBJECT
+
+public:
+    // An empty list; the model is set later with setModel.
+    explicit PlayerListView(QWidget* parent = nullptr);
+
+    // Gives the columns their shares of the current client width.
+    void applyColumnWidths();
+
+    void setModel(QAbstractItemModel* model) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+} // namespace varkon::list

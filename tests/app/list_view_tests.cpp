@@ -1,0 +1,294 @@
+#include "list/column_widths.h"
+#include "list/display_text.h"
+#include "list/player_list_model.h"
+#include "list/player_list_view.h"
+#include "list/row_shading.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using varkon::list::PlayerListModel;
+using varkon::players::AddStat;
+using varkon::players::Stats;
+
+struct Player {
+    std::string name;
+    int karma;
+    int kills;
+    int fame;
+    std::string guild;
+};
+
+Stats TableOf(const std::vector<Player>& players) {
+    Stats stats;
+    for (const Player& p : players) AddStat(stats, p.name, p.karma, p.kills, p.fame, p.guild);
+    return stats;
+}
+
+std::vector<std::string> Column(const PlayerListModel& model, int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < model.rowCount(); ++row) texts.emplace_back(model.cellText(row, column));
+    return texts;
+}
+
+// A small table: Cyrillic names are Windows-1251 bytes ("Вархан", "ВОРОН").
+const std::vector<Player> kPlayers = {
+    {"Mark", 5, 1, 10, "Guards"},
+    {"ARTHUR", -3, 2, 30, ""},
+    {"Zed", 12, 3, 20, "Stars"},
+    {"bob", 0, 4, 40, "Aardvarks"},
+    {"\xC2\xE0\xF0\xF5\xE0\xED", 7, 5, 50, "Guards"},
+    {"\xC2\xCE\xD0\xCE\xCD", 1, 6, 60, ""},
+};
+
+struct FilterCase {
+    const char* label;
+    std::string filter;
+    std::vector<std::string> names;
+};
+
+class FilterTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterTest, ShowsMatchingNamesInTableOrder) {
+    const Stats stats = TableOf(kPlayers);
+    PlayerListModel model(stats);
+    model.fillList(GetParam().filter, -1);
+    EXPECT_EQ(Column(model, 0), GetParam().names);
+    EXPECT_EQ(model.rowCount(), static_cast<int>(GetParam().names.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerList, FilterTest,
+    ::testing::Values(
+        FilterCase{"EmptyShowsAll", "",
+                   {"Mark", "ARTHUR", "Zed", "bob", "\xC2\xE0\xF0\xF5\xE0\xED", "\xC2\xCE\xD0\xCE\xCD"}},
+        FilterCase{"CaseFoldedNotGuild", "ar", {"Mark", "ARTHUR"}},
+        FilterCase{"UpperFilter", "AR", {"Mark", "ARTHUR"}},
+        FilterCase{"BlankIsPartOfFilter", "k ", {}},
+        FilterCase{"CyrillicCaseFolded", "\xC2\xC0\xD0", {"\xC2\xE0\xF0\xF5\xE0\xED"}},
+        FilterCase{"CyrillicSmall", "\xE2\xEE", {"\xC2\xCE\xD0\xCE\xCD"}},
+        FilterCase{"NoMatchIsEmpty", "qq", {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PlayerListFilter, BlankMatchesOnlyNameWithBlank) {
+    const Stats stats = TableOf({{"Dark Lord", 1, 1, 1, ""}, {"Darkling", 1, 1, 1, "a b"}, {"Ka", 1, 1, 1, ""}});
+    PlayerListModel model(stats);
+    model.fillList("k ", -1);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Dark Lord"}));
+}
+
+struct SortCase {
+    const char* label;
+    std::vector<Player> players;
+    int column;
+    std::vector<std::string> expected; // the sorted column's texts
+};
+
+class SortTest : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(SortTest, HeaderSortOrdersRows) {
+    const Stats stats = TableOf(GetParam().players);
+    PlayerListModel model(stats);
+    model.fillList("", -1);
+    model.sortRows(GetParam().column);
+    EXPECT_EQ(Column(model, GetParam().column), GetParam().expected);
+    model.sortRows(GetParam().column);
+    EXPECT_EQ(Column(model, GetParam().column), GetParam().expected) << "second click sorts the same way";
+}
+
+TEST_P(SortTest, FillListSortsBySortColumn) {
+    const Stats stats = TableOf(GetParam().players);
+    PlayerListModel model(stats);
+    model.fillList("", GetParam().column);
+    EXPECT_EQ(Column(model, GetParam().column), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerList, SortTest,
+    ::testing::Values(
+        SortCase{"KarmaGreatestFirst", {{"a", 5, 0, 0, ""}, {"b", -3, 0, 0, ""}, {"c", 12, 0, 0, ""}}, 1,
+                 {"12", "5", "-3"}},
+        SortCase{"KillsGreatestFirst", {{"a", 0, 2, 0, ""}, {"b", 0, 30, 0, ""}, {"c", 0, -1, 0, ""}}, 2,
+                 {"30", "2", "-1"}},
+        SortCase{"FameGreatestFirst", {{"a", 0, 0, 7, ""}, {"b", 0, 0, 70, ""}, {"c", 0, 0, 0, ""}}, 3,
+                 {"70", "7", "0"}},
+        SortCase{"NamesCaseFoldedEmptyLast", {{"bob", 0, 0, 0, ""}, {"", 0, 0, 0, ""}, {"Alice", 0, 0, 0, ""}}, 0,
+                 {"Alice", "bob", ""}},
+        SortCase{"GuildlessLast", {{"a", 0, 0, 0, ""}, {"b", 0, 0, 0, "zeta"}, {"c", 0, 0, 0, "Alpha"}}, 4,
+                 {"Alpha", "zeta", ""}},
+        SortCase{"CyrillicAfterYoAfterLatin",
+                 {{"\xE0\xE1", 0, 0, 0, ""}, {"\xB8\xEB", 0, 0, 0, ""}, {"zz", 0, 0, 0, ""}, {"9", 0, 0, 0, ""}}, 0,
+                 {"9", "zz", "\xB8\xEB", "\xE0\xE1"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PlayerListModelTest, NoSortColumnKeepsTableOrder) {
+    const Stats stats = TableOf({{"b", 1, 0, 0, ""}, {"c", 3, 0, 0, ""}, {"a", 2, 0, 0, ""}});
+    PlayerListModel model(stats);
+    model.fillList("", -1);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"}));
+    model.sortRows(-1);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"}));
+    model.sortRows(1);
+    model.fillList("", -1);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"})) << "a refill without a column is table order";
+}
+
+TEST(PlayerListModelTest, RefillIsOneReset) {
+    const Stats stats = TableOf(kPlayers);
+    PlayerListModel model(stats);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+    model.fillList("", 0);
+    model.fillList("ar", 0);
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(inserts.count(), 0);
+    EXPECT_EQ(removals.count(), 0);
+}
+
+TEST(PlayerListModelTest, CaptionEditCountsInSortsAndIsLostOnRefill) {
+    const Stats stats = TableOf({{"alpha", 0, 0, 0, ""}, {"beta", 0, 0, 0, ""}, {"gamma", 0, 0, 0, ""}});
+    PlayerListModel model(stats);
+    model.fillList("", -1);
+    ASSERT_TRUE(model.setData(model.index(0, 0), QString::fromUtf8("\xD0\xAF\xD1\x88\xD0\xB0"))); // "Яша"
+    EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("99"))) << "only the caption is editable";
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString::fromUtf8("\xD0\xAF\xD1\x88\xD0\xB0"));
+    model.sortRows(0);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"beta", "gamma", "\xDF\xF8\xE0"}));
+    model.fillList("", 0);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+}
+
+TEST(PlayerListModelTest, SortKeepsPersistentIndexOnSamePlayer) {
+    const Stats stats = TableOf({{"c", 1, 0, 0, ""}, {"a", 2, 0, 0, ""}, {"b", 3, 0, 0, ""}});
+    PlayerListModel model(stats);
+    model.fillList("", -1);
+    const QPersistentModelIndex selected(model.index(0, 0));
+    model.sortRows(0);
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(selected.row(), 2);
+    EXPECT_EQ(model.cellText(selected.row(), 0), "c");
+}
+
+TEST(PlayerListModelTest, ShowsDecodedTextsAndHeaders) {
+    const Stats stats = TableOf({{"\xC2\xE0\xF0\xF5\xE0\xED", -7, 0, 0, "\xC3\xE8\xEB\xFC\xE4\xE8\xFF"}});
+    PlayerListModel model(stats);
+    model.fillList("", -1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString::fromUtf8("Вархан"));
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("-7"));
+    EXPECT_EQ(model.data(model.index(0, 4)).toString(), QString::fromUtf8("Гильдия"));
+    const QStringList headers = {QString::fromUtf8("Имя"), QString::fromUtf8("Карма"), QString::fromUtf8("Убийства"),
+                                 QString::fromUtf8("Известность"), QString::fromUtf8("Гильдия")};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), headers[column]);
+}
+
+TEST(DisplayTextTest, FilterTextEncodesToCp1251) {
+    EXPECT_EQ(varkon::list::Cp1251Bytes(QString::fromUtf8("ВАР ё")), "\xC2\xC0\xD0 \xB8");
+    EXPECT_EQ(varkon::list::Cp1251Bytes(QString::fromUtf8("a\xE2\x82\xAC\xE4\xB8\xAD")), "a\x88?");
+    EXPECT_EQ(varkon::list::DisplayText("\xB8\x98"), QString::fromUtf8("ё\xC2\x98"));
+}
+
+TEST(RowShadingTest, OddRowsLightGreyEvenRowsWhite) {
+    const QColor odd(0xF9, 0xF9, 0xF9);
+    const QColor white(0xFF, 0xFF, 0xFF);
+    for (int row : {0, 2, 100, 1000000}) EXPECT_EQ(varkon::list::ListView1CustomDrawItem(row), white) << row;
+    for (int row : {1, 3, 101, 999999}) EXPECT_EQ(varkon::list::ListView1CustomDrawItem(row), odd) << row;
+}
+
+struct WidthCase {
+    int clientWidth;
+    std::array<int, 5> widths;
+};
+
+TEST(ColumnWidthsTest, EqualSharesRemainderToFirst) {
+    const WidthCase cases[] = {
+        {642, {130, 128, 128, 128, 128}}, {500, {100, 100, 100, 100, 100}}, {4, {4, 0, 0, 0, 0}},
+        {0, {0, 0, 0, 0, 0}},            {-5, {0, 0, 0, 0, 0}},           {9, {5, 1, 1, 1, 1}},
+    };
+    for (const WidthCase& c : cases) EXPECT_EQ(varkon::list::ColumnWidths(c.clientWidth), c.widths) << c.clientWidth;
+}
+
+class ListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_view.resize(400, 300);
+        m_view.setModel(&m_model);
+        m_view.show();
+        QApplication::processEvents();
+    }
+
+    QColor PixelOfRow(int row) {
+        const QImage image = m_view.viewport()->grab().toImage();
+        const QRect cell = m_view.visualRect(m_model.index(row, 3));
+        return image.pixelColor(cell.right() - 3, cell.center().y());
+    }
+
+    Stats m_stats = TableOf({{"c", 1, 0, 0, ""}, {"a", 2, 0, 0, ""}, {"b", 3, 0, 0, ""}, {"d", 4, 0, 0, ""}});
+    PlayerListModel m_model{m_stats};
+    varkon::list::PlayerListView m_view;
+};
+
+TEST_F(ListViewTest, ColumnsShareWidthOnResizeNotOnRefill) {
+    const auto expect = [this] {
+        const auto widths = varkon::list::ColumnWidths(m_view.viewport()->width());
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(m_view.header()->sectionSize(column), widths[static_cast<std::size_t>(column)]) << column;
+    };
+    expect();
+    m_view.resize(653, 300);
+    QApplication::processEvents();
+    expect();
+    m_view.header()->resizeSection(2, 40);
+    m_model.fillList("", -1);
+    QApplication::processEvents();
+    EXPECT_EQ(m_view.header()->sectionSize(2), 40) << "a refill keeps a width dragged by hand";
+    m_view.resize(600, 300);
+    QApplication::processEvents();
+    expect();
+}
+
+TEST_F(ListViewTest, ShadingFromPixelsFollowsSortOrder) {
+    m_model.fillList("", -1);
+    QApplication::processEvents();
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor grey(0xF9, 0xF9, 0xF9);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(PixelOfRow(row), row % 2 ? grey : white) << row;
+    ASSERT_EQ(m_model.cellText(0, 0), "c");
+    m_model.sortRows(0);
+    QApplication::processEvents();
+    EXPECT_EQ(m_model.cellText(2, 0), "c");
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(PixelOfRow(row), row % 2 ? grey : white) << row;
+}
+
+TEST_F(ListViewTest, SelectionOnlyInFirstColumnAndHiddenWithoutFocus) {
+    m_model.fillList("", -1);
+    QApplication::setActiveWindow(&m_view);
+    m_view.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(m_view.hasFocus());
+    m_view.setCurrentIndex(m_model.index(1, 2));
+    QApplication::processEvents();
+    ASSERT_TRUE(m_view.selectionModel()->isRowSelected(1, {}));
+    const QImage focused = m_view.viewport()->grab().toImage();
+    const QRect first = m_view.visualRect(m_model.index(1, 0));
+    const QRect third = m_view.visualRect(m_model.index(1, 3));
+    const QColor highlight = m_view.palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(focused.pixelColor(first.right() - 3, first.center().y()), highlight);
+    EXPECT_EQ(focused.pixelColor(third.right() - 3, third.center().y()), QColor(0xF9, 0xF9, 0xF9));
+    m_view.clearFocus();
+    QApplication::processEvents();
+    const QImage unfocused = m_view.viewport()->grab().toImage();
+    EXPECT_EQ(unfocused.pixelColor(first.right() - 3, first.center().y()), QColor(0xF9, 0xF9, 0xF9));
+}
+
+} // namespace
