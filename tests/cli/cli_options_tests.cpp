@@ -1,0 +1,111 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using varkon::cli::CommandLine;
+using varkon::cli::OutputFormat;
+using Action = CommandLine::Action;
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string_view> args;
+    Action action;
+    std::optional<std::string> pagePath;
+    std::string filter; // Windows-1251
+    int sortColumn;
+    OutputFormat format;
+    std::string errorPart; // for UsageError: a part of the message
+};
+
+std::ostream& operator<<(std::ostream& out, const OptionCase& c) { return out << c.name; }
+
+class ParseCommandLineTest : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(ParseCommandLineTest, GivesActionOptionsAndError) {
+    const OptionCase& c = GetParam();
+    const CommandLine line = varkon::cli::ParseCommandLine(c.args);
+    ASSERT_EQ(line.action, c.action);
+    if (c.action == Action::UsageError) {
+        EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
+        return;
+    }
+    if (c.action == Action::Help) return;
+    EXPECT_EQ(line.options.pagePath, c.pagePath);
+    EXPECT_EQ(line.options.filter, c.filter);
+    EXPECT_EQ(line.options.sortColumn, c.sortColumn);
+    EXPECT_EQ(line.options.format, c.format);
+}
+
+const OptionCase kOptionCases[] = {
+    {"PageOnlyHasDefaults", {"--page", "a.raw"}, Action::Run, "a.raw", "", -1, OutputFormat::Tsv, ""},
+    {"StandardInput", {"--page", "-"}, Action::Run, "-", "", -1, OutputFormat::Tsv, ""},
+    {"NoPageIsLeftToTheCaller", {"--sort", "name"}, Action::Run, std::nullopt, "", 0, OutputFormat::Tsv, ""},
+    {"AllOptions", {"--page", "p", "--filter", "ar", "--sort", "2", "--format", "json"}, Action::Run, "p", "ar", 2,
+     OutputFormat::Json, ""},
+    {"AttachedValues", {"--page=p", "--filter=x=y", "--sort=guild", "--format=tsv"}, Action::Run, "p", "x=y", 4,
+     OutputFormat::Tsv, ""},
+    {"CyrillicFilterBecomesCp1251", {"--page", "p", "--filter", "Ёж ё"}, Action::Run, "p", "\xA8\xE6 \xB8", -1,
+     OutputFormat::Tsv, ""},
+    {"CharacterOutsideTheCodePageBecomesQuestionMark", {"--page", "p", "--filter", "a\xE2\x82\xBD"}, Action::Run, "p",
+     "a?", -1, OutputFormat::Tsv, ""},
+    {"EmptyFilterKeepsAll", {"--page", "p", "--filter", ""}, Action::Run, "p", "", -1, OutputFormat::Tsv, ""},
+    {"FilterValueMayLookLikeAnOption", {"--page", "p", "--filter", "--x"}, Action::Run, "p", "--x", -1,
+     OutputFormat::Tsv, ""},
+    {"LaterOptionWins", {"--page", "a", "--page", "b", "--sort", "1", "--sort", "fame"}, Action::Run, "b", "", 3,
+     OutputFormat::Tsv, ""},
+    {"HelpAlone", {"--help"}, Action::Help, std::nullopt, "", -1, OutputFormat::Tsv, ""},
+    {"HelpWinsOverLaterErrors", {"--page", "p", "--help", "--bogus"}, Action::Help, std::nullopt, "", -1,
+     OutputFormat::Tsv, ""},
+    {"UnknownOption", {"--page", "p", "--bogus"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
+     "unknown option '--bogus'"},
+    {"ShortOptionIsUnknown", {"-p", "x"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
+     "unknown option '-p'"},
+    {"PositionalArgument", {"--page", "p", "extra"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
+     "unexpected argument 'extra'"},
+    {"MissingPageValue", {"--page"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
+     "'--page' needs a value"},
+    {"MissingSortValue", {"--page", "p", "--sort"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
+     "'--sort' needs a value"},
+    {"EmptyPageName", {"--page="}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv, "file name"},
+    {"ColumnTooLarge", {"--page", "p", "--sort", "5"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
+     "no such column '5'"},
+    {"ColumnNegative", {"--page", "p", "--sort", "-1"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
+     "no such column '-1'"},
+    {"ColumnNameIsCaseSensitive", {"--page", "p", "--sort", "Name"}, Action::UsageError, std::nullopt, "", -1,
+     OutputFormat::Tsv, "no such column"},
+    {"UnknownFormat", {"--page", "p", "--format", "xml"}, Action::UsageError, std::nullopt, "", -1,
+     OutputFormat::Tsv, "no such format 'xml'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest, testing::ValuesIn(kOptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SortCase {
+    const char* text;
+    std::optional<int> column;
+};
+
+TEST(SortColumnOf, AcceptsDigitsAndNamesOnly) {
+    const SortCase cases[] = {
+        {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
+        {"name", 0}, {"karma", 1}, {"kills", 2}, {"fame", 3}, {"guild", 4},
+        {"5", std::nullopt}, {"-1", std::nullopt}, {"00", std::nullopt}, {" 1", std::nullopt},
+        {"", std::nullopt}, {"NAME", std::nullopt}, {"names", std::nullopt},
+    };
+    for (const SortCase& c : cases) EXPECT_EQ(varkon::cli::SortColumnOf(c.text), c.column) << "'" << c.text << "'";
+}
+
+TEST(UsageText, NamesEveryOption) {
+    const std::string_view usage = varkon::cli::UsageText();
+    for (const char* option : {"--page FILE", "--filter TEXT", "--sort COLUMN", "--format", "--help"})
+        EXPECT_NE(usage.find(option), std::string_view::npos) << option;
+    EXPECT_TRUE(usage.starts_with("usage: varkon-players "));
+    EXPECT_TRUE(usage.ends_with("\n"));
+}
+
+} // namespace
