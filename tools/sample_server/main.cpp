@@ -1,0 +1,82 @@
+// varkon-sample-server: serves a saved status response for GET /status/ on 127.0.0.1.
+//
+//   varkon-sample-server [--port N] [--seconds S] [--connections C] [RESPONSE_FILE]
+//
+// Prints "127.0.0.1:PORT" on the first line of its output once it listens, so a script
+// can hand that to the program as VARKON_STATUS_SERVER; stops on SIGINT or SIGTERM, or
+// after S seconds (600) or C connections (1000).
+
+#include "sample_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void RequestStop(int) {
+    g_stop = 1;
+}
+
+bool StopRequested() {
+    return g_stop != 0;
+}
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= low && value <= high;
+}
+
+int Usage() {
+    std::cerr << "usage: varkon-sample-server [--port N] [--seconds S] [--connections C] [RESPONSE_FILE]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string file = VARKON_SAMPLE_RESPONSE;
+    long port = 0;
+    long seconds = 600;
+    long connections = 1000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--port" && hasValue) {
+            if (!ParseNumber(argv[++i], 0, 65535, port)) return Usage();
+        } else if (option == "--seconds" && hasValue) {
+            if (!ParseNumber(argv[++i], 1, 86400, seconds)) return Usage();
+        } else if (option == "--connections" && hasValue) {
+            if (!ParseNumber(argv[++i], 1, 1000000, connections)) return Usage();
+        } else if (!option.starts_with("-")) {
+            file = option;
+        } else {
+            return Usage();
+        }
+    }
+    std::ifstream input(file, std::ios::binary);
+    if (!input) {
+        std::cerr << "varkon-sample-server: cannot read " << file << "\n";
+        return 1;
+    }
+    std::string response((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    varkon::sampleserver::SampleServer server(std::move(response), static_cast<std::uint16_t>(port),
+                                              {std::chrono::seconds(seconds), static_cast<int>(connections)});
+    if (!server.listening()) {
+        std::cerr << "varkon-sample-server: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    std::cout << "127.0.0.1:" << server.port() << std::endl;
+    server.run(StopRequested);
+    return 0;
+}

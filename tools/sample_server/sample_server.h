@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A status server for trying the program on this machine: it answers "GET /status/"
+// on 127.0.0.1 with a saved response, byte for byte, and closes the connection, as the
+// game server's web site does. One connection at a time; it stops by itself.
+namespace varkon::sampleserver {
+
+// The bytes to send for a request's head: the saved response for a GET of /status/, otherwise a short 404 response.
+std::string ResponseFor(std::string_view requestHead, const std::string& statusResponse);
+
+struct Limits {
+    std::chrono::seconds lifetime{600}; // the server stops after this long
+    int maxConnections = 1000;          // ... or after this many connections
+};
+
+class SampleServer {
+public:
+    // Listens on 127.0.0.1:port (0: a free port); listening() tells whether that worked.
+    SampleServer(std::string statusResponse, std::uint16_t port, Limits limits);
+    ~SampleServer();
+    SampleServer(const SampleServer&) = delete;
+    SampleServer& operator=(const SampleServer&) = delete;
+
+    bool listening() const { return m_listener >= 0; }
+    // The port listened on.
+    std::uint16_t port() const { return m_port; }
+    // Serves connections until the limits are reached or stopRequested returns true; returns the number served.
+    int run(bool (*stopRequested)());
+
+private:
+    void serve(int connection);
+
+    std::string m_response;
+    Limits m_limits;
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+};
+
+} // namespace varkon::sampleserver
