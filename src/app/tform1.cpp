@@ -1,0 +1,243 @@
+#include "app/tform1.h"
+
+#include "app/filter_edit.h"
+#include "fetch/client_socket.h"
+#include "fetch/status_fetch.h"
+#include "list/display_text.h"
+#include "list/player_list_model.h"
+#include "list/player_list_view.h"
+#include "players/page_parser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <string_view>
+#include <utility>
+
+namespace varkon::app {
+namespace {
+
+// The window's own texts, Windows-1251.
+constexpr std::string_view kCaption = "Varkon status v0.3";
+constexpr std::string_view kRefreshStop = "\xCE\xE1\xED\xEE\xE2\xE8\xF2\xFC/\xCE\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC";
+constexpr std::string_view kExit = "\xC2\xFB\xF5\xEE\xE4";
+constexpr std::string_view kExitQuestion = "\xD3\xF5\xEE\xE4\xE8\xF8\xFC?";
+constexpr std::string_view kExitTitle = "\xC3\xEB\xF3\xEF\xFB\xE9 \xE2\xEE\xEF\xF0\xEE\xF1";
+
+// The stored layout sizes the whole window, frame included: 650 x 428 with a 4-pixel
+// frame and a 19-pixel caption; Qt sizes what is inside the frame.
+constexpr int kWindowWidth = 650;
+constexpr int kWindowHeight = 428;
+constexpr int kFrameWidth = 4;
+constexpr int kCaptionHeight = 19;
+constexpr int kPanelHeight = 21;
+constexpr int kFontPixels = 11;
+
+QString Text(std::string_view cp1251) {
+    return list::DisplayText(cp1251);
+}
+
+} // namespace
+
+TForm1::TForm1(fetch::Endpoint server, fetch::ErrorReporter& errors, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    m_fetch = new fetch::StatusFetch(std::move(server), errors, this);
+    m_fetch->setObjectName(QStringLiteral("StatusFetch"));
+    buildLayout();
+    connectHandlers();
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+    shutDown();
+    // The list reads Stats, which goes before the base class destroys the controls.
+    delete m_list;
+    delete m_model;
+}
+
+void TForm1::buildLayout() {
+    setWindowTitle(Text(kCaption));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kFontPixels);
+    setFont(font);
+
+    m_mainMenu = new QMenuBar(this);
+    m_mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    m_n1 = new QAction(Text(kRefreshStop), this);
+    m_n1->setObjectName(QStringLiteral("N1"));
+    m_n2 = new QAction(Text(kExit), this);
+    m_n2->setObjectName(QStringLiteral("N2"));
+    m_n01 = new QAction(QStringLiteral("0"), this);
+    m_n01->setObjectName(QStringLiteral("N01"));
+    m_n01->setEnabled(false);
+    m_mainMenu->addAction(m_n1);
+    m_mainMenu->addAction(m_n2);
+    m_mainMenu->addAction(m_n01);
+    setMenuBar(m_mainMenu);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_panel = new QWidget(client);
+    m_panel->setObjectName(QStringLiteral("Panel1"));
+    m_panel->setFixedHeight(kPanelHeight);
+    auto* row = new QHBoxLayout(m_panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_edit = new FilterEdit(m_panel);
+    m_edit->setObjectName(QStringLiteral("Edit1"));
+    m_edit->setFixedHeight(kPanelHeight);
+    row->addWidget(m_edit);
+    column->addWidget(m_panel);
+
+    m_model = new list::PlayerListModel(m_stats, this);
+    m_model->setObjectName(QStringLiteral("ListView1Items"));
+    m_list = new list::PlayerListView(client);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setModel(m_model);
+    column->addWidget(m_list, 1);
+    setCentralWidget(client);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusText = new QLabel(m_statusBar);
+    m_statusBar->addWidget(m_statusText, 1);
+    setStatusBar(m_statusBar);
+
+    setTabOrder(m_list, m_edit);
+    m_list->setFocus(Qt::OtherFocusReason);
+
+    resize(kWindowWidth - 2 * kFrameWidth, kWindowHeight - 2 * kFrameWidth - kCaptionHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.center() - QPoint(kWindowWidth / 2, kWindowHeight / 2));
+    }
+}
+
+void TForm1::connectHandlers() {
+    connect(m_n1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(m_n2, &QAction::triggered, this, &TForm1::N2Click);
+    connect(m_edit, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+    connect(m_fetch, &fetch::StatusFetch::fetchStarting, this, [this] { m_sortColumn = -1; });
+    connect(m_fetch, &fetch::StatusFetch::statusText, this, &TForm1::showStatusText);
+    connect(m_fetch, &fetch::StatusFetch::pageReceived, this, &TForm1::ProcessPage);
+}
+
+void TForm1::N1Click() {
+    m_fetch->N1Click();
+}
+
+void TForm1::N2Click() {
+    QMessageBox question(QMessageBox::Question, Text(kExitTitle), Text(kExitQuestion),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setObjectName(QStringLiteral("ExitQuestion"));
+    question.setDefaultButton(QMessageBox::Yes);
+    question.setWindowModality(Qt::ApplicationModal);
+    if (question.exec() == QMessageBox::Yes) close();
+}
+
+void TForm1::FillList(bool sorted) {
+    m_model->fillList(list::Cp1251Bytes(m_edit->text()), sorted ? m_sortColumn : -1);
+}
+
+void TForm1::ApplyFilter() {
+    FillList(true);
+    showCount();
+}
+
+void TForm1::ShowTable() {
+    FillList(false);
+    showStatusText({});
+    showCount();
+}
+
+void TForm1::ListView1ColumnClick(int column) {
+    m_sortColumn = column;
+    m_model->sortRows(column);
+}
+
+void TForm1::Edit1Change() {
+    ApplyFilter();
+}
+
+void TForm1::ProcessPage(const std::string& page) {
+    m_stats = players::ParsePage(page);
+    ShowTable();
+}
+
+void TForm1::showStatusText(const std::string& cp1251) {
+    m_statusText->setText(list::DisplayText(cp1251));
+}
+
+void TForm1::showCount() {
+    m_n01->setText(QString::number(m_model->rowCount()));
+    m_mainMenu->repaint();
+}
+
+bool TForm1::isOwnFocus(QObject* watched) const {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return watched == this;
+    if (watched != focus || focus->window() != this) return false;
+    // The in-place caption editor belongs to the list, not to the window.
+    return focus == m_list || !m_list->isAncestorOf(focus);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (m_shutDown) return false;
+    if (event->type() == QEvent::KeyRelease && isOwnFocus(watched)) {
+        FormKeyUp(static_cast<const QKeyEvent&>(*event));
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && isOwnFocus(watched))
+        return FormKeyPress(static_cast<const QKeyEvent&>(*event));
+    return false;
+}
+
+void TForm1::FormKeyUp(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_F5 && !key.isAutoRepeat()) N1Click();
+}
+
+bool TForm1::FormKeyPress(const QKeyEvent& key) {
+    if (key.text().isEmpty() || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return false;
+    if (QApplication::focusWidget() == m_edit) return false;
+    m_edit->setFocus(Qt::OtherFocusReason);
+    const QChar typed = key.text().front();
+    const bool control = typed.unicode() < 32;
+    const QString text = control ? QString() : list::DisplayText(list::Cp1251Bytes(QString(typed)));
+    if (m_edit->text() != text) m_edit->setText(text);
+    m_edit->deselect();
+    m_edit->setCursorPosition(1);
+    return control;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) shutDown();
+}
+
+void TForm1::shutDown() {
+    if (m_shutDown) return;
+    m_shutDown = true;
+    qApp->removeEventFilter(this);
+    fetch::ClientSocket& socket = m_fetch->clientSocket();
+    QObject::disconnect(&socket, nullptr, nullptr, nullptr);
+    QObject::disconnect(m_fetch, nullptr, nullptr, nullptr);
+    socket.close();
+}
+
+} // namespace varkon::app

@@ -1,0 +1,387 @@
+#include "app/tform1.h"
+#include "fetch/client_socket.h"
+#include "fetch/status_fetch.h"
+#include "players/page_parser.h"
+#include "test_server.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+// Readable failure messages.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using varkon::app::TForm1;
+using varkon::testsupport::ConnectionScript;
+using varkon::testsupport::Ending;
+using varkon::testsupport::TestServer;
+
+class RecordingErrors : public varkon::fetch::ErrorReporter {
+public:
+    void reportError(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+// A page with four players the parser keeps, in this order.
+const std::string kPage =
+    "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+    "<table><tr class=h><td>Name</td><td>Karma</td><td>Kills</td><td>Fame</td><td>Guild</td></tr>"
+    "<tr class=r><td>Mark</td><td>5</td><td>1</td><td>10</td><td>Stars</td></tr>"
+    "<tr class=r><td>Emma</td><td>-3</td><td>2</td><td>30</td><td></td></tr>"
+    "<tr class=r><td>ARTHUR</td><td>12</td><td>3</td><td>20</td><td>Guards</td></tr>"
+    "<tr class=r><td>\xC2\xE0\xF0\xF5\xE0\xED</td><td>7</td><td>4</td><td>40</td><td>Radar</td></tr></table>\r\n";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream input(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+}
+
+class FormTest : public ::testing::Test {
+protected:
+    // A window fetching from server (a port on 127.0.0.1), shown and active.
+    void Open(std::uint16_t port) {
+        m_form = std::make_unique<TForm1>(varkon::fetch::Endpoint{"127.0.0.1", port}, m_errors);
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+        m_list = m_form->findChild<QTreeView*>(QStringLiteral("ListView1"));
+        m_edit = m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        m_count = m_form->findChild<QAction*>(QStringLiteral("N01"));
+        ASSERT_NE(m_list, nullptr);
+        ASSERT_NE(m_edit, nullptr);
+        ASSERT_NE(m_count, nullptr);
+    }
+
+    // Opens a window and loads kPage into it through a real fetch.
+    void OpenWithPlayers() {
+        m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{kPage}}, Ending::Close}});
+        Open(m_server->port());
+        QTest::keyClick(m_list, Qt::Key_F5);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
+    }
+
+    std::vector<QString> Names() const {
+        std::vector<QString> names;
+        for (int row = 0; row < m_list->model()->rowCount(); ++row)
+            names.push_back(m_list->model()->index(row, 0).data().toString());
+        return names;
+    }
+
+    QString StatusText() const {
+        return m_form->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->findChild<QLabel*>()->text();
+    }
+
+    void TearDown() override {
+        m_form.reset();
+        m_server.reset();
+    }
+
+    RecordingErrors m_errors;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TForm1> m_form;
+    QTreeView* m_list = nullptr;
+    QLineEdit* m_edit = nullptr;
+    QAction* m_count = nullptr;
+};
+
+TEST_F(FormTest, StoredLayout) {
+    Open(varkon::testsupport::RefusingPort());
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Varkon status v0.3"));
+    EXPECT_EQ(m_form->size(), QSize(642, 401));
+    for (const char* name : {"MainMenu1", "Panel1", "Edit1", "ListView1", "StatusBar1"})
+        EXPECT_NE(m_form->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(m_form->findChild<varkon::fetch::ClientSocket*>(QStringLiteral("ClientSocket1")), nullptr);
+
+    const QList<QAction*> items = m_form->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("N1"));
+    EXPECT_EQ(items[0]->text().toUtf8(), QByteArray("Обновить/Остановить"));
+    EXPECT_EQ(items[1]->objectName(), QStringLiteral("N2"));
+    EXPECT_EQ(items[1]->text().toUtf8(), QByteArray("Выход"));
+    EXPECT_EQ(items[2], m_count);
+    EXPECT_EQ(m_count->text(), QStringLiteral("0"));
+    EXPECT_FALSE(m_count->isEnabled());
+    for (const QAction* item : items) EXPECT_EQ(item->menu(), nullptr);
+
+    const QStringList headers = {"Имя", "Карма", "Убийства", "Известность", "Гильдия"};
+    ASSERT_EQ(m_list->model()->columnCount(), 5);
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(m_list->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
+    EXPECT_EQ(m_list->model()->rowCount(), 0);
+    EXPECT_TRUE(m_edit->text().isEmpty());
+    EXPECT_TRUE(StatusText().isEmpty());
+    EXPECT_EQ(m_form->font().pixelSize(), 11);
+    EXPECT_EQ(m_edit->height(), 21);
+    EXPECT_EQ(m_edit->width(), m_form->centralWidget()->width());
+}
+
+TEST_F(FormTest, FocusStartsInListAndTabGoesToFilter) {
+    Open(varkon::testsupport::RefusingPort());
+    EXPECT_TRUE(m_list->hasFocus());
+    m_edit->setText(QStringLiteral("abc"));
+    m_edit->setCursorPosition(1);
+    QTest::keyClick(m_list, Qt::Key_Tab);
+    EXPECT_TRUE(m_edit->hasFocus());
+    EXPECT_FALSE(m_edit->hasSelectedText()) << "gaining the focus selects nothing";
+    EXPECT_EQ(m_edit->text(), QStringLiteral("abc"));
+}
+
+TEST_F(FormTest, FilterBoxStretchesWithWindow) {
+    Open(varkon::testsupport::RefusingPort());
+    m_form->resize(900, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(m_edit->width(), m_form->centralWidget()->width());
+    EXPECT_EQ(m_edit->geometry().topLeft(), QPoint(0, 0));
+    const int client = m_list->viewport()->width();
+    EXPECT_EQ(m_list->header()->sectionSize(0), client / 5 + client % 5);
+    EXPECT_EQ(m_list->header()->sectionSize(4), client / 5);
+}
+
+TEST_F(FormTest, FullFetchShowsPlayersInPageOrder) {
+    OpenWithPlayers();
+    EXPECT_EQ(Names(), (std::vector<QString>{"Mark", "Emma", "ARTHUR", "Вархан"}));
+    EXPECT_EQ(m_list->model()->index(2, 1).data().toString(), QStringLiteral("12"));
+    EXPECT_EQ(m_list->model()->index(3, 4).data().toString(), QStringLiteral("Radar"));
+    EXPECT_TRUE(StatusText().isEmpty()) << "ShowTable clears the status text";
+    EXPECT_EQ(m_form->stats().size(), 4u);
+    EXPECT_TRUE(m_errors.messages.empty());
+}
+
+TEST_F(FormTest, SampleResponseFetchedWhole) {
+    const std::string sample = ReadFile(VARKON_SAMPLE_RESPONSE);
+    ASSERT_FALSE(sample.empty());
+    const varkon::players::Stats expected = varkon::players::ParsePage(sample);
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{sample}}, Ending::Close}});
+    Open(m_server->port());
+    QTest::keyClick(m_list, Qt::Key_F5);
+    const QString total = QString::number(expected.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_count->text() == total; }, 5000)) << m_count->text().toStdString();
+    ASSERT_EQ(m_list->model()->rowCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < m_list->model()->rowCount(); row += 37)
+        EXPECT_EQ(m_list->model()->index(row, 2).data().toString().toStdString(), expected[row].KillsText) << row;
+}
+
+struct TypingCase {
+    const char* label;
+    Qt::Key key;
+    QString typed;
+    QString filter;
+    std::vector<QString> names;
+};
+
+class TypingTest : public FormTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(TypingTest, TypingInListStartsNewFilter) {
+    OpenWithPlayers();
+    m_edit->setText(QStringLiteral("xyz"));
+    m_list->setFocus();
+    ASSERT_TRUE(m_list->hasFocus());
+    QTest::keyClick(m_list, GetParam().key, Qt::NoModifier);
+    EXPECT_TRUE(m_edit->hasFocus());
+    EXPECT_EQ(m_edit->text(), GetParam().filter);
+    EXPECT_EQ(m_edit->cursorPosition(), GetParam().filter.size());
+    EXPECT_FALSE(m_edit->hasSelectedText());
+    EXPECT_EQ(Names(), GetParam().names);
+    EXPECT_EQ(m_count->text(), QString::number(GetParam().names.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, TypingTest,
+    ::testing::Values(TypingCase{"Letter", Qt::Key_M, "m", "m", {"Mark", "Emma"}},
+                      TypingCase{"Escape", Qt::Key_Escape, "", "", {"Mark", "Emma", "ARTHUR", "Вархан"}},
+                      TypingCase{"Enter", Qt::Key_Return, "", "", {"Mark", "Emma", "ARTHUR", "Вархан"}},
+                      TypingCase{"NoMatch", Qt::Key_Q, "q", "q", {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FormTest, CyrillicCharacterFiltersThroughCodePage) {
+    OpenWithPlayers();
+    QKeyEvent press(QEvent::KeyPress, 0x0425, Qt::NoModifier, QStringLiteral("Х"));
+    QApplication::sendEvent(m_list, &press);
+    EXPECT_EQ(m_edit->text(), QStringLiteral("Х"));
+    EXPECT_EQ(Names(), (std::vector<QString>{"Вархан"}));
+    EXPECT_EQ(m_count->text(), QStringLiteral("1"));
+}
+
+TEST_F(FormTest, TypedCharacterStillReachesListTypeAhead) {
+    OpenWithPlayers();
+    m_list->setCurrentIndex(m_list->model()->index(1, 0));
+    QTest::keyClick(m_list, Qt::Key_M);
+    ASSERT_EQ(Names(), (std::vector<QString>{"Mark", "Emma"}));
+    EXPECT_EQ(m_list->currentIndex().data().toString(), QStringLiteral("Mark"));
+}
+
+TEST_F(FormTest, EscapeWithEmptyFilterKeepsWholeTable) {
+    OpenWithPlayers();
+    ASSERT_TRUE(m_edit->text().isEmpty());
+    QTest::keyClick(m_list, Qt::Key_Escape);
+    EXPECT_TRUE(m_edit->text().isEmpty());
+    EXPECT_EQ(m_count->text(), QStringLiteral("4"));
+}
+
+TEST_F(FormTest, TypingTheFilterItselfChangesNothing) {
+    OpenWithPlayers();
+    m_edit->setText(QStringLiteral("m"));
+    m_form->ListView1ColumnClick(1);
+    const std::vector<QString> before = Names();
+    m_list->setFocus();
+    QSignalSpy resets(m_list->model(), &QAbstractItemModel::modelReset);
+    QTest::keyClick(m_list, Qt::Key_M);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(Names(), before);
+    EXPECT_TRUE(m_edit->hasFocus());
+}
+
+TEST_F(FormTest, TypingInFilterBoxIsLeftToIt) {
+    OpenWithPlayers();
+    m_edit->setFocus();
+    QTest::keyClicks(m_edit, QStringLiteral("ar"));
+    EXPECT_EQ(m_edit->text(), QStringLiteral("ar"));
+    EXPECT_EQ(Names(), (std::vector<QString>{"Mark", "ARTHUR"})) << "Radar's guild is not searched";
+    QTest::keyClick(m_edit, Qt::Key_Escape);
+    EXPECT_EQ(m_edit->text(), QStringLiteral("ar"));
+}
+
+TEST_F(FormTest, HeaderClickSortsSameWayTwiceAndFilterKeepsIt) {
+    OpenWithPlayers();
+    QHeaderView* header = m_list->header();
+    const QPoint karma(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, karma);
+        EXPECT_EQ(m_form->sortColumn(), 1);
+        EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Вархан", "Mark", "Emma"})) << click;
+        EXPECT_EQ(m_count->text(), QStringLiteral("4"));
+    }
+    QTest::keyClick(m_list, Qt::Key_A);
+    EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Mark", "Emma"})) << "a refill sorts by SortColumn";
+}
+
+TEST_F(FormTest, NewFetchShowsPageOrderAgain) {
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{kPage}}, Ending::Close}});
+    Open(m_server->port());
+    m_form->ListView1ColumnClick(0);
+    QTest::keyClick(m_list, Qt::Key_F5);
+    EXPECT_EQ(m_form->sortColumn(), -1) << "a fetch start forgets the sort column";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
+    EXPECT_EQ(Names(), (std::vector<QString>{"Mark", "Emma", "ARTHUR", "Вархан"}));
+}
+
+TEST_F(FormTest, ShadingFromPixelsWhiteFirstAndFollowsSort) {
+    OpenWithPlayers();
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor grey(0xF9, 0xF9, 0xF9);
+    const auto shadeOf = [this](int row) {
+        const QImage image = m_list->viewport()->grab().toImage();
+        const QRect cell = m_list->visualRect(m_list->model()->index(row, 3));
+        return image.pixelColor(cell.right() - 2, cell.center().y());
+    };
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(shadeOf(row), row % 2 ? grey : white) << row;
+    m_form->ListView1ColumnClick(3);
+    QApplication::processEvents();
+    ASSERT_EQ(Names().front(), QStringLiteral("Вархан"));
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(shadeOf(row), row % 2 ? grey : white) << row;
+}
+
+TEST_F(FormTest, F5FromFilterBoxStartsAndStops) {
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
+    Open(m_server->port());
+    m_edit->setFocus();
+    varkon::fetch::ClientSocket& socket = m_form->statusFetch().clientSocket();
+    QTest::keyClick(m_edit, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isActive(); }, 5000));
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(m_edit, &repeat);
+    EXPECT_TRUE(socket.isActive()) << "an auto-repeated release does nothing";
+    QTest::keyClick(m_edit, Qt::Key_F5);
+    EXPECT_FALSE(socket.isActive());
+    EXPECT_TRUE(m_form->statusFetch().stoppedByUser());
+    EXPECT_TRUE(m_edit->hasFocus());
+    EXPECT_TRUE(m_errors.messages.empty());
+}
+
+// Answers the next modal question box with the given button once it shows.
+void AnswerQuestion(QMessageBox::StandardButton answer, QString* text, QString* title, QMessageBox::Icon* icon) {
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        *text = box->text();
+        *title = box->windowTitle();
+        *icon = box->icon();
+        box->button(answer)->click();
+    });
+}
+
+TEST_F(FormTest, ExitQuestionNoKeepsRunningFetch) {
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
+    Open(m_server->port());
+    varkon::fetch::ClientSocket& socket = m_form->statusFetch().clientSocket();
+    m_form->N1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isActive(); }, 5000));
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    AnswerQuestion(QMessageBox::No, &text, &title, &icon);
+    m_form->findChild<QAction*>(QStringLiteral("N2"))->trigger();
+    EXPECT_EQ(text.toUtf8(), QByteArray("Уходишь?"));
+    EXPECT_EQ(title.toUtf8(), QByteArray("Глупый вопрос"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_TRUE(socket.isActive());
+}
+
+TEST_F(FormTest, ExitQuestionYesClosesWithoutHandlers) {
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\nabc"}}, Ending::Hold}});
+    Open(m_server->port());
+    varkon::fetch::ClientSocket& socket = m_form->statusFetch().clientSocket();
+    m_form->N1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->statusFetch().pageBuffer().size() > 3; }, 5000));
+    const QString status = StatusText();
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    AnswerQuestion(QMessageBox::Yes, &text, &title, &icon);
+    m_form->N2Click();
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_FALSE(socket.isActive());
+    EXPECT_EQ(StatusText(), status) << "no handler writes the status line at the end";
+    EXPECT_EQ(m_count->text(), QStringLiteral("0"));
+}
+
+TEST_F(FormTest, TitleBarCloseDoesNotAsk) {
+    Open(varkon::testsupport::RefusingPort());
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    EXPECT_TRUE(m_form->close());
+    QApplication::processEvents();
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+} // namespace
