@@ -1,0 +1,163 @@
+// Page processing and list rules on generated pages, with the ratios that matter printed
+// after the figures: processing against a bare "<tr " scan of the same bytes, growth from
+// 1 MB to 8 MB, and sorting by name against sorting by karma.
+#include "list/list_rules.h"
+#include "page_generator.h"
+#include "players/page_parser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct PageSize {
+    const char* label;
+    std::size_t players; // chosen so that the page is about label big
+};
+
+constexpr std::array<PageSize, 3> kPageSizes = {{{"1MB", 8'900}, {"8MB", 71'500}, {"64MB", 571'500}}};
+constexpr std::size_t kListPlayers = 100'000;
+constexpr std::array<const char*, 5> kColumnNames = {"name", "karma", "kills", "fame", "guild"};
+
+const std::string& Page(std::size_t players) {
+    static std::map<std::size_t, std::string> pages;
+    auto found = pages.find(players);
+    if (found == pages.end()) found = pages.emplace(players, varkon::tools::GenerateStatusPage(players)).first;
+    return found->second;
+}
+
+const varkon::players::Stats& ListStats() {
+    static const varkon::players::Stats stats = varkon::players::ParsePage(Page(kListPlayers));
+    return stats;
+}
+
+std::size_t CountRowMarks(std::string_view page) {
+    std::size_t count = 0;
+    for (std::size_t pos = page.find("<tr "); pos != std::string_view::npos; pos = page.find("<tr ", pos + 1))
+        ++count;
+    return count;
+}
+
+void FindRowMarks(benchmark::State& state, std::size_t players) {
+    const std::string_view page = Page(players);
+    for (auto _ : state) benchmark::DoNotOptimize(CountRowMarks(page));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
+void ParsePage(benchmark::State& state, std::size_t players) {
+    const std::string_view page = Page(players);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const varkon::players::Stats stats = varkon::players::ParsePage(page);
+        rows = stats.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.counters["players"] = static_cast<double>(rows);
+    state.counters["MB"] = static_cast<double>(page.size()) / (1 << 20);
+}
+
+void FilterRows(benchmark::State& state, std::string filter) {
+    const varkon::players::Stats& stats = ListStats();
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        kept = varkon::list::FilterRows(stats, filter).size();
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["kept"] = static_cast<double>(kept);
+}
+
+void SortColumn(benchmark::State& state, int column) {
+    const varkon::players::Stats& stats = ListStats();
+    const varkon::list::CellText cellText = [&stats](std::size_t row, int cell) -> std::string_view {
+        const varkon::list::RowTexts texts = varkon::list::RowTextsOf(stats[row]);
+        switch (cell) {
+        case varkon::list::NameColumn: return texts.caption;
+        case varkon::list::KarmaColumn: return texts.karma;
+        case varkon::list::KillsColumn: return texts.kills;
+        case varkon::list::FameColumn: return texts.fame;
+        default: return texts.guild;
+        }
+    };
+    for (auto _ : state) benchmark::DoNotOptimize(varkon::list::SortedOrder(stats.size(), column, cellText));
+    state.counters["rows"] = static_cast<double>(stats.size());
+}
+
+// Keeps the lowest CPU time of every benchmark (in seconds) for the summary; CPU time rather than
+// wall time, so that other work on a shared machine does not skew the ratios.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const auto [it, inserted] = m_seconds.emplace(run.benchmark_name(), seconds);
+            if (!inserted && seconds < it->second) it->second = seconds;
+        }
+    }
+
+    const double* Seconds(const std::string& name) const {
+        const auto found = m_seconds.find(name);
+        return found == m_seconds.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
+void PrintSummary(const SummaryReporter& report) {
+    std::printf("\nPage processing against a \"<tr \" counting pass over the same page (target <= 5x)\n");
+    std::printf("  %-6s %9s %9s %13s %13s %8s\n", "page", "MB", "players", "find CPU ms", "parse CPU ms", "ratio");
+    for (const PageSize& size : kPageSizes) {
+        const double* find = report.Seconds(std::string("FindRowMarks/") + size.label);
+        const double* parse = report.Seconds(std::string("ParsePage/") + size.label);
+        if (find == nullptr || parse == nullptr) continue;
+        std::printf("  %-6s %9.1f %9zu %13.3f %13.3f %7.2fx\n", size.label,
+                    static_cast<double>(Page(size.players).size()) / (1 << 20), size.players, *find * 1e3,
+                    *parse * 1e3, *parse / *find);
+    }
+    const double* small = report.Seconds("ParsePage/1MB");
+    const double* large = report.Seconds("ParsePage/8MB");
+    if (small != nullptr && large != nullptr)
+        std::printf("Page processing time 8 MB / 1 MB: %.2f (target <= 12)\n", *large / *small);
+
+    std::printf("\nList rules on %zu players (CPU time)\n", ListStats().size());
+    if (const double* filter = report.Seconds("FilterRows/a"))
+        std::printf("  filter 'a'          %10.3f ms\n", *filter * 1e3);
+    for (const char* column : kColumnNames)
+        if (const double* sort = report.Seconds(std::string("SortedOrder/") + column))
+            std::printf("  sort by %-11s %10.3f ms\n", column, *sort * 1e3);
+    const double* byName = report.Seconds("SortedOrder/name");
+    const double* byKarma = report.Seconds("SortedOrder/karma");
+    if (byName != nullptr && byKarma != nullptr)
+        std::printf("Sort by name / sort by karma: %.2f (target <= 4)\n", *byName / *byKarma);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (const PageSize& size : kPageSizes) {
+        benchmark::RegisterBenchmark((std::string("FindRowMarks/") + size.label).c_str(), FindRowMarks, size.players)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("ParsePage/") + size.label).c_str(), ParsePage, size.players)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("FilterRows/a", FilterRows, std::string("a"))->Unit(benchmark::kMillisecond);
+    for (int column = 0; column < static_cast<int>(kColumnNames.size()); ++column)
+        benchmark::RegisterBenchmark((std::string("SortedOrder/") + kColumnNames[column]).c_str(), SortColumn, column)
+            ->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintSummary(reporter);
+    return 0;
+}
