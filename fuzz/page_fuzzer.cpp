@@ -1,0 +1,197 @@
+// Feeds arbitrary bytes to the page processing, the integer rule, the filter and every
+// sort, and stops on anything the rules promise never to happen: a crash or undefined
+// behaviour (under the sanitizers), or a table, filter result or order that breaks its
+// invariants.
+
+#include "list/list_rules.h"
+#include "players/page_parser.h"
+#include "players/player_table.h"
+#include "text/codepage1251.h"
+#include "text/number_text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using varkon::list::CompareItems;
+using varkon::list::RowTexts;
+using varkon::players::Stats;
+using varkon::players::TStat;
+namespace text = varkon::text;
+namespace players = varkon::players;
+namespace list = varkon::list;
+
+void Check(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "broken invariant: %s\n", what);
+    std::abort();
+}
+
+// What survives StripTags holds no "<" with a ">" after it.
+bool HoldsTag(std::string_view s) {
+    const std::size_t open = s.find('<');
+    return open != std::string_view::npos && s.find('>', open) != std::string_view::npos;
+}
+
+// A text that passes the integer rule reads back from its own decimal text.
+void CheckInteger(std::string_view s) {
+    const auto value = text::ParseInt32(s);
+    if (!value) return;
+    Check(!s.empty() && s.back() != ' ', "a text with a trailing blank or no digits passed the integer rule");
+    Check(text::ParseInt32(text::DecimalText(*value)) == value, "a value does not read back from its decimal text");
+}
+
+void CheckTable(const Stats& stats) {
+    for (const TStat& s : stats) {
+        Check(s.NameLower == text::LowerCase1251(s.Name), "NameLower is not the lower-cased Name");
+        Check(s.KarmaText == text::DecimalText(s.Karma), "KarmaText is not the decimal text of Karma");
+        Check(s.KillsText == text::DecimalText(s.Kills), "KillsText is not the decimal text of Kills");
+        Check(s.FameText == text::DecimalText(s.Fame), "FameText is not the decimal text of Fame");
+        Check(s.Guild != "&nbsp", "a guild kept the no-guild placeholder");
+        for (const std::string* t : {&s.Name, &s.Guild}) {
+            Check(t->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos, "a cell holds a line break or NUL");
+            Check(!HoldsTag(*t), "a cell still holds a tag");
+        }
+    }
+}
+
+bool SameTable(const Stats& a, const Stats& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].Name != b[i].Name || a[i].Karma != b[i].Karma || a[i].Kills != b[i].Kills || a[i].Fame != b[i].Fame ||
+            a[i].Guild != b[i].Guild)
+            return false;
+    return true;
+}
+
+std::string_view CellOf(const RowTexts& row, int column) {
+    switch (column) {
+    case list::NameColumn: return row.caption;
+    case list::KarmaColumn: return row.karma;
+    case list::KillsColumn: return row.kills;
+    case list::FameColumn: return row.fame;
+    default: return row.guild;
+    }
+}
+
+// True when the comparison by column orders these rows totally: always for the text
+// columns; for a number column only when every cell is a number, since a cell that is
+// none compares equal to every other.
+bool TotalOrder(const std::vector<RowTexts>& rows, int column) {
+    if (column == list::NameColumn || column == list::GuildColumn) return true;
+    return std::all_of(rows.begin(), rows.end(),
+                       [column](const RowTexts& row) { return text::ParseInt32(CellOf(row, column)).has_value(); });
+}
+
+// Sorts rows by every column and checks the order: a permutation; sorted and stable where
+// the comparison is a total order; the identity for the columns that sort nothing.
+void CheckSorts(const std::vector<RowTexts>& rows) {
+    const list::CellText cells = [&rows](std::size_t row, int column) { return CellOf(rows.at(row), column); };
+    for (int column = -1; column <= list::kColumnCount; ++column) {
+        const std::vector<std::uint32_t> order = list::SortedOrder(rows.size(), column, cells);
+        Check(order.size() == rows.size(), "the order has a different length");
+        std::vector<bool> seen(rows.size(), false);
+        for (const std::uint32_t row : order) {
+            Check(row < rows.size() && !seen[row], "the order is not a permutation");
+            seen[row] = true;
+        }
+        if (column < 0 || column >= list::kColumnCount) {
+            for (std::size_t i = 0; i < order.size(); ++i) Check(order[i] == i, "an order without a column moved a row");
+            continue;
+        }
+        if (!TotalOrder(rows, column)) continue;
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const int result = CompareItems(rows[order[i - 1]], rows[order[i]], column);
+            Check(result <= 0, "adjacent rows are out of order");
+            if (result == 0) Check(order[i - 1] < order[i], "equal rows lost their page order");
+        }
+    }
+}
+
+void CheckFilter(const Stats& stats, std::string_view filter) {
+    const std::vector<std::uint32_t> kept = list::FilterRows(stats, filter);
+    const std::string filterLower = text::LowerCase1251(filter);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        const bool passes = filterLower.empty() || stats[i].NameLower.find(filterLower) != std::string::npos;
+        const bool isKept = next < kept.size() && kept[next] == i;
+        Check(passes == isKept, "the filter kept a row it should drop, or dropped one it should keep");
+        if (isKept) ++next;
+    }
+    Check(next == kept.size(), "the filter kept rows out of table order");
+
+    std::vector<RowTexts> shown;
+    for (const std::uint32_t i : kept) shown.push_back(list::RowTextsOf(stats[i]));
+    CheckSorts(shown);
+}
+
+// Rows straight from the input, cut at TAB into cells and at LF into rows: texts and
+// numbers the parser would never produce.
+std::vector<RowTexts> RawRows(std::string_view input) {
+    std::vector<RowTexts> rows;
+    while (!input.empty() && rows.size() < 256) {
+        const std::size_t lineEnd = std::min(input.find('\n'), input.size());
+        std::string_view line = input.substr(0, lineEnd);
+        input.remove_prefix(std::min(lineEnd + 1, input.size()));
+        std::string_view cells[list::kColumnCount];
+        for (std::string_view& cell : cells) {
+            const std::size_t tab = std::min(line.find('\t'), line.size());
+            cell = line.substr(0, tab);
+            line.remove_prefix(std::min(tab + 1, line.size()));
+        }
+        rows.push_back(RowTexts{cells[0], cells[1], cells[2], cells[3], cells[4]});
+    }
+    return rows;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    const Stats stats = players::ParsePage(input);
+    CheckTable(stats);
+    Check(SameTable(stats, players::ParsePage(players::LongestLine(input))),
+          "the lines around the longest line changed the table");
+
+    CheckInteger(input);
+    for (std::size_t start = 0; start < std::min<std::size_t>(size, 32); ++start)
+        for (const std::size_t length : {1, 2, 3, 5, 8, 11, 12, 16, 24})
+            CheckInteger(input.substr(start, length));
+
+    const std::string stripped = players::StripTags(input);
+    Check(stripped.size() <= size && !HoldsTag(stripped), "StripTags left a tag");
+    if (size >= 2) {
+        const long long from = static_cast<std::int8_t>(data[0]);
+        const long long to = static_cast<std::int8_t>(data[1]);
+        const std::string_view copy = players::CopyRange(input, from, to);
+        Check(copy.size() <= static_cast<std::size_t>(std::max(0LL, to - from + 1)), "CopyRange copied too much");
+        Check(copy.empty() || (copy.data() >= input.data() && copy.data() + copy.size() <= input.data() + size),
+              "CopyRange reached outside the text");
+    }
+
+    // The filter: a few bytes of the input, and a piece of a parsed name that must match.
+    const std::size_t filterLength = size == 0 ? 0 : data[0] % 5;
+    CheckFilter(stats, input.substr(std::min<std::size_t>(1, size), filterLength));
+    if (!stats.empty()) {
+        const std::string& name = stats[size % stats.size()].Name;
+        const std::string_view piece = std::string_view(name).substr(name.size() / 3, 3);
+        const std::vector<std::uint32_t> kept = list::FilterRows(stats, piece);
+        Check(!kept.empty(), "a piece of a name matched no row");
+        CheckFilter(stats, piece);
+    }
+
+    std::vector<RowTexts> all;
+    for (const TStat& s : stats) all.push_back(list::RowTextsOf(s));
+    CheckSorts(all);
+
+    CheckSorts(RawRows(input));
+    return 0;
+}
