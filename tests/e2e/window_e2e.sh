@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs the real program in a private Xvfb against the sample server on 127.0.0.1 and
+# drives it with xdotool: the window title, F5 fills the list, typing a filter narrows
+# it, and the screenshots show alternately shaded rows. Everything started here is
+# stopped on exit; every wait is bounded.
+#   window_e2e.sh VARKON_STATUS SAMPLE_SERVER OUTPUT_DIR
+set -euo pipefail
+program=$1
+server=$2
+out=$3
+mkdir -p "$out"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tries=$1; shift
+    for ((i = 0; i < tries; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+"$server" --seconds 120 >"$work/server" &
+pids+=($!)
+wait_for 50 test -s "$work/server" || fail "the sample server did not start"
+address=$(head -1 "$work/server")
+
+VARKON_STATUS_SERVER=$address QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
+pids+=($!)
+window=""
+find_window() { window=$(xdotool search --name '^Varkon status v0\.3$' | head -1); [ -n "$window" ]; }
+wait_for 150 find_window || { cat "$work/program.log" >&2; fail "no window titled 'Varkon status v0.3'"; }
+find_window
+title=$(xdotool getwindowname "$window")
+[ "$title" = "Varkon status v0.3" ] || fail "title is '$title'"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $WIDTH x $HEIGHT at $X,$Y"
+
+xdotool mousemove --window "$window" 300 200
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+
+# Counts the bands of list rows painted light grey ($F9F9F9) in a screenshot, down a
+# pixel column inside the karma column, where the short numbers leave the right part blank.
+grey_bands() {
+    local shot=$1
+    local x=$((X + WIDTH * 38 / 100))
+    convert "$shot" -crop "1x${HEIGHT}+${x}+${Y}" +repage -depth 8 txt:- |
+        awk 'NR > 1 { grey = ($0 ~ /#F9F9F9/) }
+             NR > 1 && grey { run++ }
+             NR > 1 && !grey { if (run >= 10 && run <= 40) bands++; run = 0 }
+             END { if (run >= 10 && run <= 40) bands++; print bands + 0 }'
+}
+
+shoot() { import -window root "$1"; }
+
+shoot "$out/e2e-empty.png"
+[ "$(grey_bands "$out/e2e-empty.png")" -eq 0 ] || fail "the list is not empty at start"
+
+xdotool key F5
+full_list() { shoot "$work/full.png" && [ "$(grey_bands "$work/full.png")" -ge 5 ]; }
+wait_for 100 full_list || fail "F5 did not fill the list ($(grey_bands "$work/full.png") grey bands)"
+cp "$work/full.png" "$out/e2e-players.png"
+
+# "sir" matches four players of the sample page: rows 2 and 4 are grey.
+xdotool type --delay 50 sir
+four_rows() { shoot "$work/filtered.png" && [ "$(grey_bands "$work/filtered.png")" -eq 2 ]; }
+wait_for 50 four_rows || fail "the filter 'sir' did not leave four rows ($(grey_bands "$work/filtered.png") grey bands)"
+cp "$work/filtered.png" "$out/e2e-filtered.png"
+
+xdotool key Escape
+echo "PASS: screenshots in $out"
