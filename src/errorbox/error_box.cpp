@@ -1,0 +1,55 @@
+#include "errorbox/error_box.h"
+
+#include "errorbox/error_box_rules.h"
+#include "text/codepage1251.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <utility>
+
+namespace varkon::errorbox {
+
+namespace {
+
+QString FromCp1251(const std::string& bytes)
+{
+    return QString::fromStdString(text::Cp1251ToUtf8(bytes));
+}
+
+} // namespace
+
+ErrorBox::ErrorBox(QWidget* parent)
+    : m_parent(parent)
+{
+}
+
+void ErrorBox::setPresenter(Presenter presenter)
+{
+    m_presenter = std::move(presenter);
+}
+
+std::string ErrorBox::applicationCaption()
+{
+    return ErrorBoxCaption(text::Utf8ToCp1251(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+void ErrorBox::reportError(const std::string& message)
+{
+    const std::string text = ErrorBoxText(message);
+    const std::string caption = applicationCaption();
+    if (m_presenter)
+        m_presenter(text, caption);
+    else
+        showMessageBox(text, caption);
+}
+
+void ErrorBox::showMessageBox(const std::string& text, const std::string& caption) const
+{
+    QMessageBox box(QMessageBox::Critical, FromCp1251(caption), FromCp1251(text), QMessageBox::Ok, m_parent);
+    box.setWindowModality(m_parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace varkon::errorbox

@@ -1,0 +1,388 @@
+#include "fetch/client_socket.h"
+
+#include "text/codepage1251.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace varkon::fetch {
+
+namespace {
+
+// One readAvailable call stops after this much even if a fast sender keeps the socket readable.
+constexpr std::size_t kMaxReadPerCall = 8u << 20;
+constexpr std::size_t kReadChunk = 64u << 10;
+
+std::string SystemMessage(int errorNumber)
+{
+    return std::strerror(errorNumber);
+}
+
+} // namespace
+
+int WinsockErrorCode(int errorNumber)
+{
+    switch (errorNumber) {
+    case ECONNREFUSED: return 10061;
+    case ETIMEDOUT: return 10060;
+    case ECONNRESET:
+    case EPIPE: return 10054;
+    case ECONNABORTED: return 10053;
+    case ENETUNREACH: return 10051;
+    case EHOSTUNREACH: return 10065;
+    case ENETDOWN: return 10050;
+    case EHOSTDOWN: return 10064;
+    case EADDRNOTAVAIL: return 10049;
+    case EAFNOSUPPORT: return 10047;
+    case ENOBUFS:
+    case ENOMEM: return 10055;
+    case EMFILE: return 10024;
+    case ENOTCONN: return 10057;
+    case EACCES:
+    case EPERM: return 10013;
+    case EINVAL: return 10022;
+    default: return 10000 + errorNumber;
+    }
+}
+
+std::string WindowsSocketErrorText(std::string_view message, int code, std::string_view api)
+{
+    while (!message.empty() && (message.back() == ' ' || message.back() == '.'))
+        message.remove_suffix(1);
+    return "Windows socket error: " + std::string(message) + " (" + std::to_string(code) + "), on API '"
+        + std::string(api) + "'";
+}
+
+std::string AsyncSocketErrorText(int code)
+{
+    return "Asynchronous socket error " + std::to_string(code);
+}
+
+ClientSocket::ClientSocket(ErrorReporter& errors, QObject* parent)
+    : QObject(parent)
+    , m_errors(errors)
+{
+    setObjectName(QStringLiteral("ClientSocket1"));
+}
+
+ClientSocket::~ClientSocket()
+{
+    abandonAttempt();
+}
+
+void ClientSocket::setHost(const std::string& host)
+{
+    m_host = host;
+}
+
+void ClientSocket::setPort(quint16 port)
+{
+    m_port = port;
+}
+
+void ClientSocket::open()
+{
+    if (m_state == State::Active)
+        return;
+    abandonAttempt();
+    m_state = State::LookingUp;
+    const quint64 attempt = m_attempt;
+    // A fresh context per attempt: deleting it when the attempt is given up guarantees
+    // that its lookup result is never delivered.
+    m_lookupContext = new QObject(this);
+    const QString host = QString::fromStdString(m_host);
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        QHostInfo info;
+        info.setAddresses({literal});
+        QTimer::singleShot(0, m_lookupContext, [this, attempt, info] { lookupFinished(attempt, info); });
+    } else {
+        m_lookupId = QHostInfo::lookupHost(host, m_lookupContext,
+                                           [this, attempt](const QHostInfo& info) { lookupFinished(attempt, info); });
+    }
+}
+
+void ClientSocket::close()
+{
+    if (m_state == State::Active) {
+        abandonAttempt();
+        emit disconnected();
+        return;
+    }
+    abandonAttempt();
+}
+
+void ClientSocket::abandonAttempt()
+{
+    ++m_attempt;
+    if (m_lookupContext) {
+        if (m_lookupId >= 0)
+            QHostInfo::abortHostLookup(m_lookupId);
+        delete m_lookupContext;
+        m_lookupContext = nullptr;
+    }
+    m_lookupId = -1;
+    releaseDescriptor();
+    m_state = State::Idle;
+}
+
+void ClientSocket::releaseDescriptor()
+{
+    for (QSocketNotifier** notifier : {&m_readNotifier, &m_writeNotifier}) {
+        if (*notifier) {
+            (*notifier)->setEnabled(false);
+            (*notifier)->deleteLater();
+            *notifier = nullptr;
+        }
+    }
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+    m_pendingOutput.clear();
+    m_pendingReadError = 0;
+    m_peerAddress.clear();
+}
+
+void ClientSocket::lookupFinished(quint64 attempt, const QHostInfo& info)
+{
+    if (attempt != m_attempt || m_state != State::LookingUp)
+        return;
+    m_lookupContext->deleteLater();
+    m_lookupContext = nullptr;
+    m_lookupId = -1;
+
+    const QList<QHostAddress> addresses = info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>{};
+    const QHostAddress* chosen = nullptr;
+    for (const QHostAddress& address : addresses) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            chosen = &address;
+            break;
+        }
+    }
+    for (const QHostAddress& address : addresses) {
+        if (chosen)
+            break;
+        if (address.protocol() == QAbstractSocket::IPv6Protocol)
+            chosen = &address;
+    }
+    if (!chosen) {
+        m_state = State::Idle;
+        const QString reason = info.error() == QHostInfo::NoError ? QStringLiteral("No address for the host")
+                                                                  : info.errorString();
+        m_errors.reportError(WindowsSocketErrorText(text::Utf8ToCp1251(reason.toStdString()), kLookupFailedCode,
+                                                    "ASync Lookup"));
+        return;
+    }
+    const QHostAddress address = *chosen;
+    m_state = State::Connecting;
+    emit connecting();
+    if (attempt != m_attempt || m_state != State::Connecting)
+        return;
+    startConnection(attempt, address);
+}
+
+void ClientSocket::startConnection(quint64 attempt, const QHostAddress& address)
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(m_port);
+        v4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof(sockaddr_in);
+    } else {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(m_port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&v6->sin6_addr, &bytes, sizeof bytes);
+        v6->sin6_scope_id = address.scopeId().toUInt();
+        length = sizeof(sockaddr_in6);
+    }
+    m_descriptor = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_descriptor < 0) {
+        failConnection(errno);
+        return;
+    }
+    int result;
+    do {
+        result = ::connect(m_descriptor, reinterpret_cast<const sockaddr*>(&storage), length);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0 && errno != EINPROGRESS) {
+        failConnection(errno);
+        return;
+    }
+    Q_UNUSED(attempt);
+    m_writeNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &ClientSocket::onWritable);
+}
+
+void ClientSocket::failConnection(int errorNumber)
+{
+    abandonAttempt();
+    m_errors.reportError(AsyncSocketErrorText(WinsockErrorCode(errorNumber)));
+}
+
+void ClientSocket::failOnApi(int errorNumber, const char* api)
+{
+    const bool wasActive = m_state == State::Active;
+    abandonAttempt();
+    if (wasActive)
+        emit disconnected();
+    m_errors.reportError(WindowsSocketErrorText(SystemMessage(errorNumber), WinsockErrorCode(errorNumber), api));
+}
+
+void ClientSocket::onWritable()
+{
+    if (m_state == State::Active) {
+        flushPendingOutput();
+        return;
+    }
+    if (m_state != State::Connecting)
+        return;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(m_descriptor, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
+        error = errno;
+    if (error == EINPROGRESS || error == EALREADY || error == EINTR)
+        return;
+    if (error != 0) {
+        failConnection(error);
+        return;
+    }
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    if (::getpeername(m_descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) < 0) {
+        failConnection(errno == ENOTCONN ? ECONNREFUSED : errno);
+        return;
+    }
+    m_peerAddress = QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString().toStdString();
+    m_writeNotifier->setEnabled(false);
+    m_readNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &ClientSocket::onReadable);
+    m_state = State::Active;
+    emit connected();
+}
+
+void ClientSocket::onReadable()
+{
+    if (m_state != State::Active)
+        return;
+    // Like the Windows Sockets read notice, the next one comes only after a read.
+    m_readNotifier->setEnabled(false);
+    if (m_pendingReadError == 0) {
+        char probe;
+        const ssize_t peeked = ::recv(m_descriptor, &probe, 1, MSG_PEEK);
+        if (peeked == 0) {
+            abandonAttempt();
+            emit disconnected();
+            return;
+        }
+        if (peeked < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                m_readNotifier->setEnabled(true);
+                return;
+            }
+            m_pendingReadError = errno;
+        }
+    }
+    emit dataAvailable();
+}
+
+std::optional<std::string> ClientSocket::readAvailable()
+{
+    if (m_state != State::Active)
+        return std::string{};
+    std::string received;
+    int error = m_pendingReadError;
+    m_pendingReadError = 0;
+    while (error == 0 && received.size() < kMaxReadPerCall) {
+        const std::size_t old = received.size();
+        received.resize(old + kReadChunk);
+        const ssize_t count = ::recv(m_descriptor, received.data() + old, kReadChunk, 0);
+        if (count < 0) {
+            received.resize(old);
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                error = errno;
+            break;
+        }
+        received.resize(old + std::size_t(count));
+        if (std::size_t(count) < kReadChunk)
+            break;
+    }
+    if (error != 0 && received.empty()) {
+        failOnApi(error, "recv");
+        return std::nullopt;
+    }
+    if (error != 0) {
+        // Deliver what arrived first; the failure follows as the next read.
+        m_pendingReadError = error;
+        const quint64 attempt = m_attempt;
+        QTimer::singleShot(0, this, [this, attempt] {
+            if (attempt == m_attempt && m_state == State::Active)
+                emit dataAvailable();
+        });
+        return received;
+    }
+    m_readNotifier->setEnabled(true);
+    return received;
+}
+
+bool ClientSocket::sendText(std::string_view text)
+{
+    if (m_state != State::Active)
+        return false;
+    if (!m_pendingOutput.empty()) {
+        m_pendingOutput.append(text);
+        return true;
+    }
+    ssize_t sent;
+    do {
+        sent = ::send(m_descriptor, text.data(), text.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            failOnApi(errno, "send");
+            return false;
+        }
+        sent = 0;
+    }
+    if (std::size_t(sent) < text.size()) {
+        m_pendingOutput.assign(text.substr(std::size_t(sent)));
+        m_writeNotifier->setEnabled(true);
+    }
+    return true;
+}
+
+void ClientSocket::flushPendingOutput()
+{
+    while (!m_pendingOutput.empty()) {
+        const ssize_t sent = ::send(m_descriptor, m_pendingOutput.data(), m_pendingOutput.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            failOnApi(errno, "send");
+            return;
+        }
+        m_pendingOutput.erase(0, std::size_t(sent));
+    }
+    m_writeNotifier->setEnabled(false);
+}
+
+} // namespace varkon::fetch

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Where the status page is fetched from: the host name fixed at build time on port 80,
+// or the server named by the environment variable VARKON_STATUS_SERVER.
+namespace varkon::fetch {
+
+// A status server: a host name or an address literal (IPv6 without brackets) and a TCP port.
+struct Endpoint {
+    std::string host;
+    quint16 port = 80;
+};
+
+// The name of the one environment variable the program reads.
+inline constexpr const char* kStatusServerVariable = "VARKON_STATUS_SERVER";
+
+// The host fixed at build time (CMake cache variable VARKON_STATUS_HOST) on port 80.
+Endpoint DefaultEndpoint();
+
+// Parses "HOST[:PORT]" (IPv6 literal as "[::1]" or "[::1]:8080", PORT 1-65535, default 80); nullopt when malformed.
+std::optional<Endpoint> ParseServerSetting(std::string_view setting);
+
+// The server for a value of VARKON_STATUS_SERVER: DefaultEndpoint when null or empty, nullopt when malformed.
+std::optional<Endpoint> ServerFromSetting(const char* setting);
+
+// The one-line complaint (no line end) about a malformed VARKON_STATUS_SERVER value.
+std::string InvalidSettingMessage(std::string_view setting);
+
+// For program entry points: the server from the environment, or the complaint on stderr and exit status 2.
+Endpoint StatusServerOrExit();
+
+// "host" for names and IPv4, "[host]" for an IPv6 literal: the form used in the Host header.
+std::string HostHeaderText(const Endpoint& endpoint);
+
+} // namespace varkon::fetch

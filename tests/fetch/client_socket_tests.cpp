@@ -1,0 +1,182 @@
+#include "fetch/client_socket.h"
+
+#include "fetch_probe.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cerrno>
+
+namespace varkon::fetch {
+namespace {
+
+using testing::RunUntil;
+using testsupport::ConnectionScript;
+using testsupport::Ending;
+using testsupport::Piece;
+using testsupport::TestServer;
+
+struct CodeCase {
+    const char* name;
+    int errorNumber;
+    int code;
+};
+
+class WinsockErrorCodeTest : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(WinsockErrorCodeTest, MapsSystemErrorNumbers)
+{
+    EXPECT_EQ(WinsockErrorCode(GetParam().errorNumber), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, WinsockErrorCodeTest,
+                         ::testing::Values(CodeCase{"Refused", ECONNREFUSED, 10061},
+                                           CodeCase{"TimedOut", ETIMEDOUT, 10060},
+                                           CodeCase{"Reset", ECONNRESET, 10054},
+                                           CodeCase{"BrokenPipe", EPIPE, 10054},
+                                           CodeCase{"Aborted", ECONNABORTED, 10053},
+                                           CodeCase{"NetUnreachable", ENETUNREACH, 10051},
+                                           CodeCase{"HostUnreachable", EHOSTUNREACH, 10065}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TextCase {
+    const char* name;
+    const char* message;
+    int code;
+    const char* api;
+    const char* expected;
+};
+
+class WindowsSocketErrorTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(WindowsSocketErrorTextTest, FormatsAndTrimsTheSystemMessage)
+{
+    const TextCase& c = GetParam();
+    EXPECT_EQ(WindowsSocketErrorText(c.message, c.code, c.api), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WindowsSocketErrorTextTest,
+    ::testing::Values(
+        TextCase{"Plain", "Connection reset by peer", 10054, "recv",
+                 "Windows socket error: Connection reset by peer (10054), on API 'recv'"},
+        TextCase{"TrailingPeriodsAndBlanks", "Host not found. . ", 11001, "ASync Lookup",
+                 "Windows socket error: Host not found (11001), on API 'ASync Lookup'"},
+        TextCase{"InnerPeriodKept", "No. such host", 11001, "send",
+                 "Windows socket error: No. such host (11001), on API 'send'"},
+        TextCase{"EmptyMessage", "...", 10054, "send", "Windows socket error:  (10054), on API 'send'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AsyncSocketErrorText, CarriesTheCode)
+{
+    EXPECT_EQ(AsyncSocketErrorText(10061), "Asynchronous socket error 10061");
+}
+
+// Everything a ClientSocket emits, in order, with Active as each signal saw it.
+struct SocketProbe {
+    explicit SocketProbe()
+        : reporter(events)
+        , socket(reporter)
+    {
+        QObject::connect(&socket, &ClientSocket::connecting, [this] { note("connecting"); });
+        QObject::connect(&socket, &ClientSocket::connected, [this] { note("connected"); });
+        QObject::connect(&socket, &ClientSocket::dataAvailable, [this] {
+            note("data");
+            if (auto bytes = socket.readAvailable())
+                received += *bytes;
+        });
+        QObject::connect(&socket, &ClientSocket::disconnected, [this] { note("disconnected"); });
+    }
+    void note(const char* event) { events.push_back(std::string(event) + (socket.isActive() ? "+" : "-")); }
+
+    std::vector<std::string> events;
+    testing::RecordingReporter reporter;
+    ClientSocket socket;
+    std::string received;
+};
+
+TEST(ClientSocket, OpenReturnsAtOnceAndEventsFollowInOrder)
+{
+    TestServer server({ConnectionScript{false, {Piece{"hello", std::chrono::milliseconds(50)}}, Ending::Close}});
+    SocketProbe probe;
+    probe.socket.setHost("127.0.0.1");
+    probe.socket.setPort(server.port());
+    probe.socket.open();
+    EXPECT_TRUE(probe.events.empty());
+    EXPECT_TRUE(probe.socket.isOpening());
+    ASSERT_TRUE(RunUntil([&] { return !probe.events.empty() && probe.events.back() == "disconnected-"; }));
+    EXPECT_EQ(probe.events.front(), "connecting-");
+    EXPECT_EQ(probe.events[1], "connected+");
+    EXPECT_EQ(probe.events[2], "data+");
+    EXPECT_EQ(probe.received, "hello");
+    EXPECT_TRUE(probe.reporter.errors.empty());
+    EXPECT_EQ(probe.socket.peerAddressText(), "");
+}
+
+TEST(ClientSocket, CloseFromTheProgramDisconnectsInsideTheCall)
+{
+    TestServer server({ConnectionScript{true, {}, Ending::Hold}});
+    SocketProbe probe;
+    probe.socket.setHost("127.0.0.1");
+    probe.socket.setPort(server.port());
+    probe.socket.open();
+    ASSERT_TRUE(RunUntil([&] { return probe.socket.isActive(); }));
+    EXPECT_EQ(probe.socket.peerAddressText(), "127.0.0.1");
+    probe.socket.close();
+    EXPECT_EQ(probe.events.back(), "disconnected-");
+    EXPECT_FALSE(probe.socket.isActive());
+    probe.socket.close();
+    EXPECT_EQ(std::count(probe.events.begin(), probe.events.end(), "disconnected-"), 1);
+}
+
+TEST(ClientSocket, ClosingWhileOpeningGivesUpWithoutAnyEvent)
+{
+    TestServer server({ConnectionScript{true, {}, Ending::Hold}});
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SocketProbe probe;
+        probe.socket.setHost(host);
+        probe.socket.setPort(server.port());
+        probe.socket.open();
+        probe.socket.close();
+        testing::RunFor(200);
+        EXPECT_TRUE(probe.events.empty()) << host;
+        EXPECT_FALSE(probe.socket.isOpening());
+    }
+}
+
+TEST(ClientSocket, LookupPrefersAnIpv4Address)
+{
+    TestServer server({ConnectionScript{true, {}, Ending::Hold}});
+    SocketProbe probe;
+    probe.socket.setHost("localhost");
+    probe.socket.setPort(server.port());
+    probe.socket.open();
+    ASSERT_TRUE(RunUntil([&] { return probe.socket.isActive(); }));
+    EXPECT_EQ(probe.socket.peerAddressText(), "127.0.0.1");
+    probe.socket.close();
+}
+
+// After a stopped transfer, a failed lookup must not run the disconnect path: the
+// stopped transfer's bytes would otherwise be taken for the new page.
+TEST(ClientSocket, FailedLookupAfterAStopReportsOnlyTheError)
+{
+    TestServer server({ConnectionScript{false, {Piece{"partial"}}, Ending::Hold}});
+    SocketProbe probe;
+    probe.socket.setHost("127.0.0.1");
+    probe.socket.setPort(server.port());
+    probe.socket.open();
+    ASSERT_TRUE(RunUntil([&] { return probe.received == "partial"; }));
+    probe.socket.close();
+    const std::size_t before = probe.events.size();
+    probe.socket.setHost("no-such-host.invalid");
+    probe.socket.open();
+    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 5000));
+    EXPECT_EQ(probe.events.size(), before);
+    EXPECT_FALSE(probe.socket.isOpening());
+    EXPECT_FALSE(probe.socket.isActive());
+}
+
+} // namespace
+} // namespace varkon::fetch

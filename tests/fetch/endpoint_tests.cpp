@@ -1,0 +1,110 @@
+#include "fetch/endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace varkon::fetch {
+namespace {
+
+struct SettingCase {
+    const char* name;
+    const char* setting;
+    bool valid;
+    const char* host;
+    quint16 port;
+};
+
+class ParseServerSettingTest : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(ParseServerSettingTest, ParsesOrRejects)
+{
+    const SettingCase& c = GetParam();
+    const auto endpoint = ParseServerSetting(c.setting);
+    ASSERT_EQ(endpoint.has_value(), c.valid) << c.setting;
+    if (c.valid) {
+        EXPECT_EQ(endpoint->host, c.host);
+        EXPECT_EQ(endpoint->port, c.port);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ParseServerSettingTest,
+    ::testing::Values(SettingCase{"NameOnly", "status.example.org", true, "status.example.org", 80},
+                      SettingCase{"NameAndPort", "localhost:8080", true, "localhost", 8080},
+                      SettingCase{"Ipv4AndPort", "127.0.0.1:65535", true, "127.0.0.1", 65535},
+                      SettingCase{"Ipv6Bracketed", "[::1]", true, "::1", 80},
+                      SettingCase{"Ipv6AndPort", "[::1]:8080", true, "::1", 8080},
+                      SettingCase{"LowestPort", "host:1", true, "host", 1},
+                      SettingCase{"Empty", "", false, "", 0},
+                      SettingCase{"PortZero", "host:0", false, "", 0},
+                      SettingCase{"PortTooLarge", "host:65536", false, "", 0},
+                      SettingCase{"PortNotNumber", "host:http", false, "", 0},
+                      SettingCase{"PortSigned", "host:+80", false, "", 0},
+                      SettingCase{"EmptyPort", "host:", false, "", 0},
+                      SettingCase{"NoHost", ":8080", false, "", 0},
+                      SettingCase{"Ipv6Unbracketed", "::1", false, "", 0},
+                      SettingCase{"Ipv6Unclosed", "[::1:8080", false, "", 0},
+                      SettingCase{"Ipv6NotAnAddress", "[host]:80", false, "", 0},
+                      SettingCase{"JunkAfterBracket", "[::1]x", false, "", 0},
+                      SettingCase{"Url", "http://host/", false, "", 0},
+                      SettingCase{"Blank", "host name", false, "", 0},
+                      SettingCase{"TwoPorts", "host:80:81", false, "", 0}),
+    [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+
+TEST(ServerFromSetting, UnsetOrEmptyGivesTheBuiltInServerOnPort80)
+{
+    for (const char* setting : {static_cast<const char*>(nullptr), ""}) {
+        const auto endpoint = ServerFromSetting(setting);
+        ASSERT_TRUE(endpoint.has_value());
+        EXPECT_EQ(endpoint->host, VARKON_TEST_STATUS_HOST);
+        EXPECT_EQ(endpoint->port, 80);
+    }
+    EXPECT_EQ(DefaultEndpoint().host, VARKON_TEST_STATUS_HOST);
+}
+
+TEST(ServerFromSetting, ValueReplacesHostAndPort)
+{
+    const auto endpoint = ServerFromSetting("127.0.0.1:9");
+    ASSERT_TRUE(endpoint.has_value());
+    EXPECT_EQ(endpoint->host, "127.0.0.1");
+    EXPECT_EQ(endpoint->port, 9);
+    EXPECT_FALSE(ServerFromSetting("bad host").has_value());
+}
+
+TEST(InvalidSettingMessage, IsOneLineNamingTheVariableAndValue)
+{
+    const std::string message = InvalidSettingMessage("bad\nhost");
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    EXPECT_NE(message.find("VARKON_STATUS_SERVER"), std::string::npos);
+    EXPECT_NE(message.find("bad?host"), std::string::npos);
+}
+
+TEST(StatusServerOrExitDeathTest, InvalidValueExitsWithStatus2AndOneLine)
+{
+    EXPECT_EXIT(
+        {
+            setenv("VARKON_STATUS_SERVER", "host:99999", 1);
+            StatusServerOrExit();
+        },
+        ::testing::ExitedWithCode(2), "VARKON_STATUS_SERVER=\"host:99999\" is not a valid server");
+}
+
+TEST(StatusServerOrExit, ReadsTheEnvironment)
+{
+    setenv("VARKON_STATUS_SERVER", "[::1]:8080", 1);
+    const Endpoint endpoint = StatusServerOrExit();
+    unsetenv("VARKON_STATUS_SERVER");
+    EXPECT_EQ(endpoint.host, "::1");
+    EXPECT_EQ(endpoint.port, 8080);
+}
+
+TEST(HostHeaderText, BracketsIpv6Literals)
+{
+    EXPECT_EQ(HostHeaderText({"varkon.example", 80}), "varkon.example");
+    EXPECT_EQ(HostHeaderText({"127.0.0.1", 8080}), "127.0.0.1");
+    EXPECT_EQ(HostHeaderText({"::1", 8080}), "[::1]");
+}
+
+} // namespace
+} // namespace varkon::fetch

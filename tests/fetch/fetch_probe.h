@@ -1,0 +1,99 @@
+#pragma once
+
+#include "fetch/error_reporter.h"
+#include "fetch/status_fetch.h"
+#include "text/codepage1251.h"
+
+#include <QEventLoop>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace varkon::fetch::testing {
+
+// Runs the event loop until done() holds or timeoutMs has passed; returns done().
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+// Runs the event loop for about ms milliseconds.
+inline void RunFor(int ms)
+{
+    RunUntil([] { return false; }, ms);
+}
+
+inline std::string Cp(std::string_view utf8)
+{
+    return text::Utf8ToCp1251(utf8);
+}
+
+inline std::string Utf8(std::string_view cp1251)
+{
+    return text::Cp1251ToUtf8(cp1251);
+}
+
+// Records every error with how many status texts had been shown when it came.
+class RecordingReporter : public ErrorReporter {
+public:
+    explicit RecordingReporter(const std::vector<std::string>& statuses)
+        : m_statuses(statuses)
+    {
+    }
+    void reportError(const std::string& message) override
+    {
+        errors.push_back(Utf8(message));
+        statusCountAtError.push_back(m_statuses.size());
+        if (onError)
+            onError();
+    }
+    std::vector<std::string> errors;
+    std::vector<std::size_t> statusCountAtError;
+    std::function<void()> onError;
+
+private:
+    const std::vector<std::string>& m_statuses;
+};
+
+// A StatusFetch with everything it emits recorded (texts decoded to UTF-8 for readable failures).
+struct FetchProbe {
+    explicit FetchProbe(Endpoint server)
+        : reporter(statuses)
+        , fetch(std::move(server), reporter)
+    {
+        QObject::connect(&fetch, &StatusFetch::fetchStarting, [this] { ++starts; });
+        QObject::connect(&fetch, &StatusFetch::statusText, [this](const std::string& text) {
+            rawStatuses.push_back(text);
+            statuses.push_back(Utf8(text));
+            if (onStatus)
+                onStatus(statuses.back());
+        });
+        QObject::connect(&fetch, &StatusFetch::pageReceived, [this](const std::string& page) {
+            pages.push_back(page);
+            bufferAtPage.push_back(fetch.pageBuffer());
+        });
+    }
+
+    bool lastStatusIs(const std::string& utf8) const { return !statuses.empty() && statuses.back() == utf8; }
+
+    std::vector<std::string> statuses;
+    std::vector<std::string> rawStatuses;
+    RecordingReporter reporter;
+    StatusFetch fetch;
+    std::vector<std::string> pages;
+    std::vector<std::string> bufferAtPage;
+    int starts = 0;
+    std::function<void(const std::string&)> onStatus;
+};
+
+} // namespace varkon::fetch::testing

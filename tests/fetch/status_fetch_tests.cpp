@@ -1,0 +1,380 @@
+#include "fetch/status_fetch.h"
+
+#include "fetch_probe.h"
+#include "players/page_parser.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace varkon::fetch {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Cp;
+using testing::FetchProbe;
+using testing::RunFor;
+using testing::RunUntil;
+using testing::Utf8;
+using testsupport::ConnectionScript;
+using testsupport::Ending;
+using testsupport::Piece;
+using testsupport::ServerOptions;
+using testsupport::TestServer;
+
+const std::string kRequest = "GET /status/ HTTP/1.0\r\n"
+                             "Host: 127.0.0.1\r\n"
+                             "Accept: text/html, */*\r\n"
+                             "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
+                             "\r\n";
+
+std::string Fixture(const char* name)
+{
+    std::ifstream file(std::string(VARKON_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Endpoint Local(const TestServer& server)
+{
+    return Endpoint{"127.0.0.1", server.port()};
+}
+
+std::string Connecting(const std::string& host = "127.0.0.1")
+{
+    return "Соединение в " + host + " ...";
+}
+
+std::string Connected()
+{
+    return "Соединение с 127.0.0.1 (127.0.0.1) установлено";
+}
+
+std::string Receiving(std::size_t bytes)
+{
+    return "Прием данных с 127.0.0.1 (127.0.0.1) -> " + std::to_string(bytes) + " байт";
+}
+
+const std::string kDone = "Все";
+const std::string kStopped = "Остановлено";
+
+std::vector<Piece> Split(const std::string& page, const std::vector<std::size_t>& sizes, std::chrono::milliseconds gap)
+{
+    std::vector<Piece> pieces;
+    std::size_t at = 0;
+    for (std::size_t size : sizes) {
+        pieces.push_back(Piece{page.substr(at, size), pieces.empty() ? 0ms : gap});
+        at += size;
+    }
+    if (at < page.size())
+        pieces.push_back(Piece{page.substr(at), gap});
+    return pieces;
+}
+
+TEST(StatusFetch, SendsExactlyTheRequestBytesOnce)
+{
+    TestServer server({ConnectionScript{true, {}, Ending::Close}});
+    FetchProbe probe(Local(server));
+    EXPECT_EQ(probe.fetch.requestText(), kRequest);
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], kRequest);
+}
+
+TEST(StatusFetch, RequestNamesTheConfiguredHost)
+{
+    const std::vector<std::string> noStatuses;
+    testing::RecordingReporter reporter(noStatuses);
+    StatusFetch named(Endpoint{"varkon.example", 80}, reporter);
+    EXPECT_NE(named.requestText().find("\r\nHost: varkon.example\r\n"), std::string::npos);
+}
+
+struct PiecesCase {
+    const char* name;
+    std::vector<std::size_t> sizes;
+};
+
+class NormalFetchTest : public ::testing::TestWithParam<PiecesCase> {};
+
+// Every piece shows a new data-arrived text with the running total; the close shows
+// "Все" and hands the whole page over, which parses into the fixture's players.
+TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver)
+{
+    const std::string page = Fixture("fetch_page.raw");
+    ASSERT_EQ(page.size(), 446u);
+    TestServer server({ConnectionScript{true, Split(page, GetParam().sizes, 80ms), Ending::Close}});
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    EXPECT_EQ(probe.starts, 1);
+    EXPECT_TRUE(probe.statuses.empty());
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+
+    std::vector<std::string> expected{Connecting(), Connected()};
+    std::size_t total = 0;
+    for (std::size_t size : GetParam().sizes) {
+        total += size;
+        expected.push_back(Receiving(total));
+    }
+    if (total < page.size())
+        expected.push_back(Receiving(page.size()));
+    expected.push_back(kDone);
+    EXPECT_EQ(probe.statuses, expected);
+    EXPECT_TRUE(probe.reporter.errors.empty());
+    ASSERT_EQ(probe.pages.size(), 1u);
+    EXPECT_EQ(probe.pages[0], page);
+    EXPECT_EQ(probe.bufferAtPage[0], "");
+    EXPECT_EQ(probe.fetch.pageBuffer(), "");
+
+    const players::Stats stats = players::ParsePage(probe.pages[0]);
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(Utf8(stats[0].Name), "Вася");
+    EXPECT_EQ(stats[0].Karma, -12);
+    EXPECT_EQ(Utf8(stats[0].Guild), "Стража");
+    EXPECT_EQ(stats[1].Name, "Anna");
+    EXPECT_EQ(stats[1].Fame, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, NormalFetchTest,
+                         ::testing::Values(PiecesCase{"Whole", {446}}, PiecesCase{"OneByteFirst", {1, 445}},
+                                           PiecesCase{"Three", {100, 200, 146}},
+                                           PiecesCase{"FiveSmall", {10, 10, 10, 10, 10}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatusFetch, StatusTextsAreWindows1251Bytes)
+{
+    TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}});
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+    ASSERT_EQ(probe.rawStatuses.size(), 4u);
+    EXPECT_EQ(probe.rawStatuses[0], "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xE2 127.0.0.1 ...");
+    EXPECT_EQ(probe.rawStatuses[1], "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF1 127.0.0.1 (127.0.0.1) "
+                                    "\xF3\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED\xEE");
+    EXPECT_EQ(probe.rawStatuses[2], "\xCF\xF0\xE8\xE5\xEC \xE4\xE0\xED\xED\xFB\xF5 \xF1 127.0.0.1 (127.0.0.1) -> 2 "
+                                    "\xE1\xE0\xE9\xF2");
+    EXPECT_EQ(probe.rawStatuses[3], "\xC2\xF1\xE5");
+}
+
+TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection)
+{
+    const std::string page = Fixture("fetch_page.raw");
+    TestServer server({ConnectionScript{true, {Piece{"partial "}}, Ending::Hold},
+                       ConnectionScript{true, {Piece{page, 100ms}}, Ending::Close}});
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Receiving(8)); }));
+    probe.fetch.N1Click();
+    EXPECT_TRUE(probe.lastStatusIs(kStopped));
+    EXPECT_TRUE(probe.fetch.stoppedByUser());
+    EXPECT_FALSE(probe.fetch.clientSocket().isActive());
+    RunFor(100);
+    EXPECT_TRUE(probe.pages.empty());
+    EXPECT_EQ(probe.fetch.pageBuffer(), "partial ");
+    EXPECT_EQ(probe.starts, 1);
+
+    std::vector<std::string> bufferAtStatus;
+    probe.onStatus = [&](const std::string&) { bufferAtStatus.push_back(probe.fetch.pageBuffer()); };
+    probe.fetch.N1Click();
+    EXPECT_FALSE(probe.fetch.stoppedByUser());
+    EXPECT_EQ(probe.starts, 2);
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+    ASSERT_GE(bufferAtStatus.size(), 3u);
+    EXPECT_EQ(bufferAtStatus[0], "partial ");
+    EXPECT_EQ(bufferAtStatus[1], "partial ");
+    EXPECT_EQ(bufferAtStatus[2], page.substr(0, bufferAtStatus[2].size()));
+    ASSERT_EQ(probe.pages.size(), 1u);
+    EXPECT_EQ(probe.pages[0], page);
+}
+
+TEST(StatusFetch, CloseWithoutDataShowsDoneAndHandsNothingOver)
+{
+    TestServer server({ConnectionScript{true, {}, Ending::Close}});
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), kDone}));
+    RunFor(50);
+    EXPECT_TRUE(probe.pages.empty());
+    EXPECT_TRUE(probe.reporter.errors.empty());
+}
+
+TEST(StatusFetch, TwoFetchesInARowCarryNothingOver)
+{
+    TestServer server({ConnectionScript{true, {Piece{"first page"}}, Ending::Close},
+                       ConnectionScript{true, {Piece{"second"}}, Ending::Close}});
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.pages.size() == 1; }));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.pages.size() == 2; }));
+    EXPECT_EQ(probe.pages, (std::vector<std::string>{"first page", "second"}));
+    EXPECT_EQ(probe.starts, 2);
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{kRequest, kRequest}));
+    EXPECT_EQ(probe.statuses,
+              (std::vector<std::string>{Connecting(), Connected(), Receiving(10), kDone, Connecting(), Connected(),
+                                        Receiving(6), kDone}));
+}
+
+TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect)
+{
+    FetchProbe probe(Endpoint{"127.0.0.1", testsupport::RefusingPort()});
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
+    EXPECT_EQ(probe.reporter.errors, (std::vector<std::string>{"Asynchronous socket error 10061"}));
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting()}));
+    EXPECT_FALSE(probe.fetch.clientSocket().isActive());
+    EXPECT_FALSE(probe.fetch.clientSocket().isOpening());
+
+    probe.fetch.N1Click();
+    EXPECT_EQ(probe.starts, 2);
+    ASSERT_TRUE(RunUntil([&] { return probe.reporter.errors.size() == 2; }));
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connecting()}));
+}
+
+TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports)
+{
+    TestServer server({ConnectionScript{true, {Piece{"part of a page"}, Piece{"", 150ms}}, Ending::Reset}});
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), Receiving(14), kDone}));
+    ASSERT_EQ(probe.reporter.errors.size(), 1u);
+    EXPECT_EQ(probe.reporter.errors[0], "Windows socket error: " + std::string(std::strerror(ECONNRESET))
+                                            + " (10054), on API 'recv'");
+    EXPECT_EQ(probe.reporter.statusCountAtError[0], 4u);
+    EXPECT_EQ(probe.pages, (std::vector<std::string>{"part of a page"}));
+    EXPECT_FALSE(probe.fetch.clientSocket().isActive());
+
+    probe.fetch.N1Click();
+    EXPECT_EQ(probe.starts, 2);
+    ASSERT_TRUE(RunUntil([&] { return probe.statuses.size() >= 5; }));
+    EXPECT_EQ(probe.statuses[4], Connecting());
+}
+
+TEST(StatusFetch, FailedLookupShowsOnlyTheErrorBox)
+{
+    FetchProbe probe(Endpoint{"no-such-host.invalid", 80});
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 5000));
+    ASSERT_EQ(probe.reporter.errors.size(), 1u);
+    const std::string& error = probe.reporter.errors[0];
+    EXPECT_EQ(error.rfind("Windows socket error: ", 0), 0u) << error;
+    const std::string tail = "), on API 'ASync Lookup'";
+    ASSERT_GE(error.size(), tail.size());
+    EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
+    RunFor(50);
+    EXPECT_TRUE(probe.statuses.empty());
+    EXPECT_TRUE(probe.pages.empty());
+    EXPECT_FALSE(probe.fetch.clientSocket().isOpening());
+}
+
+struct RefreshCase {
+    const char* name;
+    const char* host;
+};
+
+class RefreshDuringLookupTest : public ::testing::TestWithParam<RefreshCase> {};
+
+// Pressing refresh twice more while the host is looked up leaves exactly one attempt.
+TEST_P(RefreshDuringLookupTest, OnlyTheLastAttemptCounts)
+{
+    TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}});
+    FetchProbe probe(Endpoint{GetParam().host, server.port()});
+    probe.fetch.N1Click();
+    probe.fetch.N1Click();
+    probe.fetch.N1Click();
+    EXPECT_EQ(probe.starts, 3);
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+    RunFor(200);
+    const std::string host = GetParam().host;
+    EXPECT_EQ(probe.statuses,
+              (std::vector<std::string>{Connecting(host),
+                                        "Соединение с " + host + " (127.0.0.1) установлено",
+                                        "Прием данных с " + host + " (127.0.0.1) -> 4 байт", kDone}));
+    EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RefreshDuringLookupTest,
+                         ::testing::Values(RefreshCase{"Name", "localhost"}, RefreshCase{"Address", "127.0.0.1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Refresh pressed inside the connecting text's handler, just before the TCP connection
+// would be attempted: the attempt is given up and the new one alone connects.
+TEST(StatusFetch, RefreshAtTheStartOfAConnectLeavesOneConnection)
+{
+    TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}});
+    FetchProbe probe(Local(server));
+    int refreshes = 0;
+    probe.onStatus = [&](const std::string& status) {
+        if (status == Connecting() && refreshes < 2) {
+            ++refreshes;
+            probe.fetch.N1Click();
+        }
+    };
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+    RunFor(200);
+    EXPECT_EQ(probe.starts, 3);
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(),
+                                                        Receiving(4), kDone}));
+    EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
+    const auto requests = server.requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), kRequest), 1);
+}
+
+// The server keeps its listen queue full, so connection attempts stay pending; refresh
+// pressed twice meanwhile gives the pending attempts up.
+TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection)
+{
+    ServerOptions options;
+    options.holdBacklog = 300ms;
+    TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}}, options);
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Connecting()); }));
+    RunFor(50);
+    ASSERT_TRUE(probe.fetch.clientSocket().isOpening());
+    probe.fetch.N1Click();
+    RunFor(50);
+    ASSERT_TRUE(probe.fetch.clientSocket().isOpening());
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }, 5000));
+    RunFor(200);
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(),
+                                                        Receiving(4), kDone}));
+    EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
+    const auto requests = server.requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), kRequest), 1);
+}
+
+// A server that never stops sending: the fetch stops itself at 256 MiB as a user stop
+// does, processes nothing, and says why in the error box.
+TEST(StatusFetch, AnswerLargerThan256MiBIsStopped)
+{
+    ServerOptions options;
+    options.timeLimit = 20s;
+    ConnectionScript endless{true, {}, Ending::Stream, 1 << 20};
+    TestServer server({endless}, options);
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 20000));
+    EXPECT_EQ(probe.reporter.errors, (std::vector<std::string>{"Ответ сервера больше 256 МиБ, прием данных остановлен"}));
+    EXPECT_EQ(Utf8(PageTooLargeText()), probe.reporter.errors[0]);
+    EXPECT_TRUE(probe.lastStatusIs(kStopped));
+    EXPECT_EQ(probe.reporter.statusCountAtError[0], probe.statuses.size());
+    EXPECT_TRUE(probe.pages.empty());
+    EXPECT_TRUE(probe.fetch.stoppedByUser());
+    EXPECT_FALSE(probe.fetch.clientSocket().isActive());
+    EXPECT_LE(probe.fetch.pageBuffer().size(), StatusFetch::kMaxPageBytes);
+    EXPECT_GT(probe.fetch.pageBuffer().size(), StatusFetch::kMaxPageBytes - (16u << 20));
+    EXPECT_EQ(probe.statuses[probe.statuses.size() - 2], Receiving(probe.fetch.pageBuffer().size()));
+}
+
+} // namespace
+} // namespace varkon::fetch
