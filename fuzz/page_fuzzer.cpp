@@ -3,6 +3,8 @@
 // behaviour (under the sanitizers), or a table, filter result or order that breaks its
 // invariants.
 
+#include "literal_page_rules.h"
+
 #include "list/list_rules.h"
 #include "players/page_parser.h"
 #include "players/player_table.h"
@@ -65,11 +67,15 @@ void CheckTable(const Stats& stats) {
 bool SameTable(const Stats& a, const Stats& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].Name != b[i].Name || a[i].Karma != b[i].Karma || a[i].Kills != b[i].Kills || a[i].Fame != b[i].Fame ||
-            a[i].Guild != b[i].Guild)
+        if (a[i].Name != b[i].Name || a[i].NameLower != b[i].NameLower || a[i].Karma != b[i].Karma ||
+            a[i].KarmaText != b[i].KarmaText || a[i].Kills != b[i].Kills || a[i].KillsText != b[i].KillsText ||
+            a[i].Fame != b[i].Fame || a[i].FameText != b[i].FameText || a[i].Guild != b[i].Guild)
             return false;
     return true;
 }
+
+// The literal rules are quadratic; beyond this size a run would spend its time there.
+constexpr std::size_t kLiteralLimit = 40000;
 
 std::string_view CellOf(const RowTexts& row, int column) {
     switch (column) {
@@ -160,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckTable(stats);
     Check(SameTable(stats, players::ParsePage(players::LongestLine(input))),
           "the lines around the longest line changed the table");
+    if (size <= kLiteralLimit)
+        Check(SameTable(stats, varkon::fuzz::LiteralParsePage(input)), "the table differs from the literal rules' table");
 
     CheckInteger(input);
     for (std::size_t start = 0; start < std::min<std::size_t>(size, 32); ++start)
