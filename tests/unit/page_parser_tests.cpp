@@ -368,6 +368,44 @@ const std::vector<PageCase> kPageCases = {
 INSTANTIATE_TEST_SUITE_P(Pages, ParsePageOf, testing::ValuesIn(kPageCases),
                          [](const testing::TestParamInfo<PageCase>& info) { return info.param.name; });
 
+// Marks are found wherever they fall, whatever bytes stand around them: every shift of a
+// page by 0-16 bytes of each filler gives the same table.
+struct ShiftCase {
+    const char* name;
+    char filler;
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+
+class ParsePageShifted : public testing::TestWithParam<ShiftCase> {};
+
+TEST_P(ParsePageShifted, FindsMarksAtEveryOffset) {
+    const ShiftCase& c = GetParam();
+    for (std::size_t shift = 0; shift <= 16; ++shift) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        const std::string pad(shift, c.filler);
+        const std::string page = pad + "<table>" + pad + Row("A" + pad, "1", "2", "3", pad + "G") + pad +
+                                 "<tr ><td>B</td>" + pad + "<td>-4</td><td>5</td><td>6</td><td>&nbsp</td>" + pad +
+                                 "<tr><td>x</td></tr></table>";
+        ExpectTable(ParsePage(page), {{"A" + StripTags(pad), 1, 2, 3, StripTags(pad + "G")}, {"B", -4, 5, 6, ""}});
+    }
+}
+
+const ShiftCase kShiftCases[] = {
+    {"Letters", 'x'},
+    {"OpenAngle", '<'},
+    {"CloseAngle", '>'},
+    {"Semicolon", ';'},
+    {"Equals", '='},
+    {"Blank", ' '},
+    {"Slash", '/'},
+    {"HighByte", '\xBC'},
+    {"Zero", '0'},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fillers, ParsePageShifted, testing::ValuesIn(kShiftCases),
+                         [](const testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- Fixture files
 
 std::string ReadFile(const std::filesystem::path& path) {
