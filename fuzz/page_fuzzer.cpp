@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the page processing, the integer rule, the filter and every
-// sort, and stops on anything the rules promise never to happen: a crash or undefined
-// behaviour (under the sanitizers), or a table, filter result or order that breaks its
-// invariants.
+// Feeds arbitrary bytes to the page processing, the integer rule, the filter, every sort
+// and the code page conversions, and stops on anything the rules promise never to happen:
+// a crash or undefined behaviour (under the sanitizers), a table that differs from the
+// literal rules' table, or a table, filter result or order that breaks its invariants.
 
 #include "literal_page_rules.h"
 
@@ -173,6 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t start = 0; start < std::min<std::size_t>(size, 32); ++start)
         for (const std::size_t length : {1, 2, 3, 5, 8, 11, 12, 16, 24})
             CheckInteger(input.substr(start, length));
+
+    Check(text::Utf8ToCp1251(text::Cp1251ToUtf8(input)) == input, "a Windows-1251 text changed through UTF-8 and back");
+    Check(text::Utf8ToCp1251(input).size() <= size, "encoding to Windows-1251 made a text longer");
 
     const std::string stripped = players::StripTags(input);
     Check(stripped.size() <= size && !HoldsTag(stripped), "StripTags left a tag");
