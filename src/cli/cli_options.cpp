@@ -26,8 +26,10 @@ std::optional<int> SortColumnOf(std::string_view value) noexcept {
 }
 
 std::string_view UsageText() noexcept {
-    return "usage: varkon-players --page FILE [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
-           "Prints the player table of a status page response saved exactly as the server sent it.\n"
+    return "usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
+           "Prints the player table of a status page response saved exactly as the server sent it,\n"
+           "or, without --page, of the page fetched once from the status server\n"
+           "(VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"
            "  --page FILE      read the response from FILE, or from standard input for -\n"
            "  --filter TEXT    show only players whose name contains TEXT, in any letter case\n"
            "  --sort COLUMN    0-4 or name, karma, kills, fame, guild: texts ascending with empty\n"

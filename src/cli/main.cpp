@@ -1,14 +1,20 @@
-// varkon-players: the player table of a saved status page, filtered and sorted by the
-// list's rules, as TSV or JSON on standard output.
+// varkon-players: the player table of a saved status page, or of the page fetched once
+// from the status server, filtered and sorted by the list's rules, as TSV or JSON on
+// standard output.
 #include "cli/cli_options.h"
 #include "cli/page_file.h"
 #include "cli/shown_rows.h"
 #include "cli/table_output.h"
 #include "players/page_parser.h"
+#ifdef VARKON_PLAYERS_FETCH
+#include "cli/server_page.h"
+#endif
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,15 +41,25 @@ int main(int argc, char** argv) {
     }
     if (line.action == CommandLine::Action::UsageError) return UsageError(line.error);
     const Options& options = line.options;
-    if (!options.pagePath) return UsageError("option '--page FILE' is required");
-
-    const PageFile page = ReadPageFile(*options.pagePath);
-    if (!page.ok) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.pagePath->c_str(), page.error.c_str());
-        return 1;
+    std::string response;
+    if (options.pagePath) {
+        PageFile page = ReadPageFile(*options.pagePath);
+        if (!page.ok) {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.pagePath->c_str(), page.error.c_str());
+            return 1;
+        }
+        response = std::move(page.bytes);
+    } else {
+#ifdef VARKON_PLAYERS_FETCH
+        std::optional<std::string> fetched = FetchServerPage(argc, argv, kProgram);
+        if (!fetched) return 1;
+        response = std::move(*fetched);
+#else
+        return UsageError("option '--page FILE' is required (this build cannot fetch)");
+#endif
     }
 
-    const varkon::players::Stats stats = varkon::players::ParsePage(page.bytes);
+    const varkon::players::Stats stats = varkon::players::ParsePage(response);
     const std::vector<std::uint32_t> rows = ShownRows(stats, options.filter, options.sortColumn);
     const std::string output =
         options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows);

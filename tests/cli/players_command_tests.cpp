@@ -197,12 +197,10 @@ TEST_P(BadCallTest, ExitsTwoWithUsageOnStandardError) {
     const std::size_t lineEnd = result.err.find('\n');
     ASSERT_NE(lineEnd, std::string::npos) << result.err;
     EXPECT_EQ(result.err.substr(0, lineEnd), GetParam().errorLine);
-    EXPECT_TRUE(result.err.substr(lineEnd + 1).starts_with("usage: varkon-players --page FILE")) << result.err;
+    EXPECT_TRUE(result.err.substr(lineEnd + 1).starts_with("usage: varkon-players [--page FILE]")) << result.err;
 }
 
 const BadCallCase kBadCalls[] = {
-    {"NoArguments", {}, "varkon-players: option '--page FILE' is required"},
-    {"NoPage", {"--sort", "name"}, "varkon-players: option '--page FILE' is required"},
     {"UnknownOption", {"--page", kSample, "--verbose"}, "varkon-players: unknown option '--verbose'"},
     {"MissingValue", {"--page", kSample, "--filter"}, "varkon-players: option '--filter' needs a value"},
     {"MissingPageValue", {"--page"}, "varkon-players: option '--page' needs a value"},
@@ -219,7 +217,7 @@ TEST(PlayersCommand, HelpPrintsUsageAndSucceeds) {
     const Result result = RunPlayers({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(result.out.starts_with("usage: varkon-players --page FILE")) << result.out;
+    EXPECT_TRUE(result.out.starts_with("usage: varkon-players [--page FILE]")) << result.out;
 }
 
 struct UnreadableCase {

@@ -1,0 +1,220 @@
+// Runs the built varkon-players without --page against the local test server.
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using varkon::testsupport::ConnectionScript;
+using varkon::testsupport::Ending;
+using varkon::testsupport::Piece;
+using varkon::testsupport::TestServer;
+
+const std::string kRequest = "GET /status/ HTTP/1.0\r\n"
+                             "Host: 127.0.0.1\r\n"
+                             "Accept: text/html, */*\r\n"
+                             "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
+                             "\r\n";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string Fixture(const char* name)
+{
+    return std::string(VARKON_TEST_DATA_DIR) + "/" + name;
+}
+
+struct PlayersRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs varkon-players with args and VARKON_STATUS_SERVER=server (unset when empty); stderr goes to
+// the file errPath (a terminal when it is a pty's name). Killed after 10 s.
+PlayersRun RunPlayers(const std::vector<std::string>& args, const std::string& server, const std::string& errPath = {})
+{
+    const std::string base = ::testing::TempDir() + "players-fetch-" + std::to_string(::getpid());
+    const std::string outPath = base + ".out";
+    const std::string errFile = errPath.empty() ? base + ".err" : errPath;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::string(*entry).rfind("VARKON_STATUS_SERVER=", 0) != 0)
+            environment.emplace_back(*entry);
+    }
+    if (!server.empty())
+        environment.push_back("VARKON_STATUS_SERVER=" + server);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string binary = VARKON_PLAYERS_BINARY;
+    std::vector<std::string> argStrings(args);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& arg : argStrings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    PlayersRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(outPath);
+    if (errPath.empty())
+        run.err = ReadFile(errFile);
+    return run;
+}
+
+struct OptionsCase {
+    const char* name;
+    std::vector<std::string> options;
+};
+
+class FetchedTableTest : public ::testing::TestWithParam<OptionsCase> {};
+
+// The fetched page prints exactly as the same page read with --page does.
+TEST_P(FetchedTableTest, PrintsTheTableOfTheFetchedPage)
+{
+    const std::string page = ReadFile(Fixture("fetch_page.raw"));
+    ASSERT_FALSE(page.empty());
+    TestServer server({ConnectionScript{true, {Piece{page.substr(0, 100)}, Piece{page.substr(100), 30ms}}}});
+    const PlayersRun fetched = RunPlayers(GetParam().options, server.address());
+    std::vector<std::string> withPage = GetParam().options;
+    withPage.insert(withPage.begin(), {"--page", Fixture("fetch_page.raw")});
+    const PlayersRun saved = RunPlayers(withPage, "");
+    EXPECT_EQ(fetched.status, 0) << fetched.err;
+    EXPECT_EQ(fetched.err, "");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_NE(saved.out.find("Anna"), std::string::npos);
+    EXPECT_EQ(fetched.out, saved.out);
+    EXPECT_EQ(server.requests(), std::vector<std::string>{kRequest});
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FetchedTableTest,
+                         ::testing::Values(OptionsCase{"Plain", {}},
+                                           OptionsCase{"SortedJson", {"--sort", "name", "--format", "json"}},
+                                           OptionsCase{"Filtered", {"--filter", "ann"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::vector<ConnectionScript> scripts; // none: a refusing port
+    std::string server;                    // used when set, instead of the test server
+    int status;
+    std::string err;                       // the whole of standard error; "*" ends a prefix
+};
+
+class FetchFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FetchFailureTest, SaysWhyAndExitsNonZero)
+{
+    const FailureCase& c = GetParam();
+    std::unique_ptr<TestServer> server;
+    std::string address = c.server;
+    if (address.empty() && !c.scripts.empty()) {
+        server = std::make_unique<TestServer>(c.scripts);
+        address = server->address();
+    } else if (address.empty()) {
+        address = "127.0.0.1:" + std::to_string(varkon::testsupport::RefusingPort());
+    }
+    const PlayersRun run = RunPlayers({}, address);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    if (!c.err.empty() && c.err.back() == '*')
+        EXPECT_EQ(run.err.substr(0, c.err.size() - 1), c.err.substr(0, c.err.size() - 1)) << run.err;
+    else
+        EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FetchFailureTest,
+    ::testing::Values(
+        FailureCase{"Refused", {}, "", 1, "varkon-players: Asynchronous socket error 10061\n"},
+        FailureCase{"NothingSent", {ConnectionScript{true, {}, Ending::Close}}, "", 1,
+                    "varkon-players: the status server 127.0.0.1 port *"},
+        FailureCase{"ResetWhileReading",
+                    {ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}}, "", 1,
+                    "varkon-players: Windows socket error: *"},
+        FailureCase{"InvalidServerSetting", {}, "127.0.0.1:http", 2,
+                    "VARKON_STATUS_SERVER=\"127.0.0.1:http\" is not a valid server*"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayersFetch, ResetNamesTheReceiveOperation)
+{
+    TestServer server({ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}});
+    const PlayersRun run = RunPlayers({}, server.address());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("(10054), on API 'recv'\n"), std::string::npos) << run.err;
+}
+
+// Standard error that is a terminal gets every status text, in UTF-8, one per line.
+TEST(PlayersFetch, StatusTextsGoToATerminal)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    TestServer server({ConnectionScript{true, {Piece{"abc"}}, Ending::Close}});
+    const PlayersRun run = RunPlayers({}, server.address(), terminal);
+    EXPECT_EQ(run.status, 0);
+    std::string shown;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, std::size_t(count));
+    ::close(master);
+    std::string expected = "Соединение в 127.0.0.1 ...\n"
+                           "Соединение с 127.0.0.1 (127.0.0.1) установлено\n"
+                           "Прием данных с 127.0.0.1 (127.0.0.1) -> 3 байт\n"
+                           "Все\n";
+    std::string onTerminal;
+    for (char c : shown) {
+        if (c != '\r')
+            onTerminal += c;
+    }
+    EXPECT_EQ(onTerminal, expected);
+}
+
+} // namespace
