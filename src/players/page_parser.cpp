@@ -3,15 +3,23 @@
 #include "text/number_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace varkon::players {
 namespace {
 
-constexpr std::string_view kRowMark = "<tr ";
-constexpr std::string_view kCellOpen = "<td>";
-constexpr std::string_view kCellClose = "</td>";
+constexpr char kRowMark[] = "<tr ";
+constexpr char kCellOpen[] = "<td>";
+constexpr char kCellClose[] = "</td>";
 constexpr std::string_view kNoGuild = "&nbsp";
+
+// The word-at-a-time scans ask for the memory this far ahead: on a page larger than the caches they would
+// otherwise wait for every cache line in turn.
+constexpr std::size_t kPrefetchDistance = 512;
 
 // Index of the first CR, LF or NUL at or after pos, or size() when there is none.
 std::size_t LineEnd(std::string_view s, std::size_t pos) noexcept {
@@ -22,6 +30,7 @@ std::size_t LineEnd(std::string_view s, std::size_t pos) noexcept {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
     while (end - p >= 8) {
+        __builtin_prefetch(p + kPrefetchDistance);
         std::uint64_t word;
         std::memcpy(&word, p, 8);
         const std::uint64_t cr = word ^ (kOnes * '\r');
@@ -35,6 +44,66 @@ std::size_t LineEnd(std::string_view s, std::size_t pos) noexcept {
     while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
     return static_cast<std::size_t>(p - begin);
 }
+
+// Index of the first occurrence of mark (which starts with "<") in s at or after pos, or npos. Marks sit a
+// few bytes apart in a page, so instead of a library search call per "<" this finds the "<" bytes of eight
+// bytes at a time and checks each of them in place.
+template <std::size_t N>
+std::size_t FindMark(std::string_view s, std::size_t pos, const char (&mark)[N]) noexcept {
+    constexpr std::size_t kLength = N - 1;
+    const std::size_t size = s.size();
+    if (pos > size || size - pos < kLength) return std::string_view::npos;
+    const char* const data = s.data();
+    const std::size_t lastStart = size - kLength;
+    std::size_t i = pos;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        for (; i + 8 <= size; i += 8) {
+            __builtin_prefetch(data + i + kPrefetchDistance);
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            const std::uint64_t x = word ^ (kOnes * '<');
+            // Every "<" byte is flagged; a borrow may also flag the byte after one, which the check rejects.
+            for (std::uint64_t flags = (x - kOnes) & ~x & kHighs; flags != 0; flags &= flags - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(flags) >> 3);
+                if (at > lastStart) return std::string_view::npos;
+                if (std::memcmp(data + at, mark, kLength) == 0) return at;
+            }
+        }
+    }
+    for (; i <= lastStart; ++i)
+        if (data[i] == '<' && std::memcmp(data + i, mark, kLength) == 0) return i;
+    return std::string_view::npos;
+}
+
+// The text between the next "<td>" and the first "</td>" of row, tags not yet stripped; drops the row
+// up to and including that "</td>" (4 bytes when there is none).
+std::string_view TakeCell(std::string_view& row) noexcept {
+    const std::size_t openIndex = FindMark(row, 0, kCellOpen);
+    const std::size_t closeIndex = FindMark(row, 0, kCellClose);
+    const long long p = openIndex == std::string_view::npos ? 0 : static_cast<long long>(openIndex) + 1;
+    const long long q = closeIndex == std::string_view::npos ? 0 : static_cast<long long>(closeIndex) + 1;
+    const std::string_view cell = CopyRange(row, p + 4, q - 1);
+    const auto drop = static_cast<std::size_t>(q + 4);
+    row.remove_prefix(std::min(drop, row.size()));
+    return cell;
+}
+
+// The integer rule on a cell's text with its tags stripped; most number cells hold no tag and are read in place.
+std::optional<std::int32_t> NumberOfCell(std::string_view cell) {
+    if (cell.find('<') == std::string_view::npos) return text::ParseInt32(cell);
+    return text::ParseInt32(StripTags(cell));
+}
+
+// A row that passed the number check, its texts still views into the line.
+struct KeptRow {
+    std::string_view name;
+    std::string_view guild;
+    std::int32_t karma;
+    std::int32_t kills;
+    std::int32_t fame;
+};
 
 } // namespace
 
@@ -63,16 +132,7 @@ std::string StripTags(std::string_view text) {
     return out;
 }
 
-std::string NextCell(std::string_view& row) {
-    const std::size_t openIndex = row.find(kCellOpen);
-    const std::size_t closeIndex = row.find(kCellClose);
-    const long long p = openIndex == std::string_view::npos ? 0 : static_cast<long long>(openIndex) + 1;
-    const long long q = closeIndex == std::string_view::npos ? 0 : static_cast<long long>(closeIndex) + 1;
-    std::string cell = StripTags(CopyRange(row, p + 4, q - 1));
-    const auto drop = static_cast<std::size_t>(q + 4);
-    row.remove_prefix(std::min(drop, row.size()));
-    return cell;
-}
+std::string NextCell(std::string_view& row) { return StripTags(TakeCell(row)); }
 
 std::string_view LongestLine(std::string_view response) noexcept {
     std::string_view longest;
@@ -90,12 +150,17 @@ std::string_view LongestLine(std::string_view response) noexcept {
 }
 
 Stats ParsePage(std::string_view response) {
-    Stats stats;
+    // Rows are checked first and the table is filled afterwards at its final size: growing a table of
+    // records row by row costs more than reading the page.
     std::string_view rest = LongestLine(response);
+    std::vector<KeptRow> kept;
+    // A player row of a real page is longer than 64 bytes, so this seldom grows; what it leaves unused is
+    // address space that is never touched.
+    kept.reserve(rest.size() / 64);
     bool last = false;
     while (!last) {
         // A row ends with the "<" of the next "<tr "; the search starts at the second byte.
-        const std::size_t mark = rest.find(kRowMark, 1);
+        const std::size_t mark = FindMark(rest, 1, kRowMark);
         std::string_view row;
         if (mark == std::string_view::npos) {
             row = rest;
@@ -104,19 +169,26 @@ Stats ParsePage(std::string_view response) {
             row = rest.substr(0, mark + 1);
             rest.remove_prefix(mark + 1);
         }
-        std::string name = NextCell(row);
-        const std::string karma = NextCell(row);
-        const std::string kills = NextCell(row);
-        const std::string fame = NextCell(row);
-        std::string guild = NextCell(row);
-        if (guild == kNoGuild) guild.clear();
-        const auto karmaValue = text::ParseInt32(karma);
+        const std::string_view name = TakeCell(row);
+        const std::string_view karma = TakeCell(row);
+        const std::string_view kills = TakeCell(row);
+        const std::string_view fame = TakeCell(row);
+        const std::string_view guild = TakeCell(row);
+        const auto karmaValue = NumberOfCell(karma);
         if (!karmaValue) continue;
-        const auto killsValue = text::ParseInt32(kills);
+        const auto killsValue = NumberOfCell(kills);
         if (!killsValue) continue;
-        const auto fameValue = text::ParseInt32(fame);
+        const auto fameValue = NumberOfCell(fame);
         if (!fameValue) continue;
-        AddStat(stats, std::move(name), *karmaValue, *killsValue, *fameValue, std::move(guild));
+        kept.push_back(KeptRow{name, guild, *karmaValue, *killsValue, *fameValue});
+    }
+
+    Stats stats;
+    stats.reserve(kept.size());
+    for (const KeptRow& row : kept) {
+        std::string guild = StripTags(row.guild);
+        if (guild == kNoGuild) guild.clear();
+        AddStat(stats, StripTags(row.name), row.karma, row.kills, row.fame, std::move(guild));
     }
     return stats;
 }
