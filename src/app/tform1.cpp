@@ -132,7 +132,7 @@ void TForm1::connectHandlers() {
     connect(m_n1, &QAction::triggered, this, &TForm1::N1Click);
     connect(m_n2, &QAction::triggered, this, &TForm1::N2Click);
     connect(m_edit, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
     connect(m_fetch, &fetch::StatusFetch::fetchStarting, this, [this] { m_sortColumn = -1; });
     connect(m_fetch, &fetch::StatusFetch::statusText, this, &TForm1::showStatusText);
     connect(m_fetch, &fetch::StatusFetch::pageReceived, this, &TForm1::ProcessPage);

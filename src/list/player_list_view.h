@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QTreeView>
+#include <QTableView>
 
 namespace varkon::list {
 
 // ListView1: a report list with five columns that share its width (see ColumnWidths)
 // whenever its size changes, a clickable header that never sorts by itself, one
 // selected row at a time, uniform row heights and in-place editing of the caption.
-class PlayerListView : public QTreeView {
+// A table view without grid or row header: it keeps no per-row layout, so a refill of
+// a million rows costs the view nothing beyond the rows on screen.
+class PlayerListView : public QTableView {
     Q_OBJECT
 
 public:

@@ -16,7 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ protected:
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-        m_list = m_form->findChild<QTreeView*>(QStringLiteral("ListView1"));
+        m_list = m_form->findChild<QTableView*>(QStringLiteral("ListView1"));
         m_edit = m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"));
         m_count = m_form->findChild<QAction*>(QStringLiteral("N01"));
         ASSERT_NE(m_list, nullptr);
@@ -103,7 +103,7 @@ protected:
     RecordingErrors m_errors;
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TForm1> m_form;
-    QTreeView* m_list = nullptr;
+    QTableView* m_list = nullptr;
     QLineEdit* m_edit = nullptr;
     QAction* m_count = nullptr;
 };
@@ -157,8 +157,8 @@ TEST_F(FormTest, FilterBoxStretchesWithWindow) {
     EXPECT_EQ(m_edit->width(), m_form->centralWidget()->width());
     EXPECT_EQ(m_edit->geometry().topLeft(), QPoint(0, 0));
     const int client = m_list->viewport()->width();
-    EXPECT_EQ(m_list->header()->sectionSize(0), client / 5 + client % 5);
-    EXPECT_EQ(m_list->header()->sectionSize(4), client / 5);
+    EXPECT_EQ(m_list->horizontalHeader()->sectionSize(0), client / 5 + client % 5);
+    EXPECT_EQ(m_list->horizontalHeader()->sectionSize(4), client / 5);
 }
 
 TEST_F(FormTest, FullFetchShowsPlayersInPageOrder) {
@@ -267,7 +267,7 @@ TEST_F(FormTest, TypingInFilterBoxIsLeftToIt) {
 
 TEST_F(FormTest, HeaderClickSortsSameWayTwiceAndFilterKeepsIt) {
     OpenWithPlayers();
-    QHeaderView* header = m_list->header();
+    QHeaderView* header = m_list->horizontalHeader();
     const QPoint karma(header->sectionViewportPosition(1) + 5, header->height() / 2);
     for (int click = 0; click < 2; ++click) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, karma);

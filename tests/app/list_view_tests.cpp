@@ -242,16 +242,16 @@ TEST_F(ListViewTest, ColumnsShareWidthOnResizeNotOnRefill) {
     const auto expect = [this] {
         const auto widths = varkon::list::ColumnWidths(m_view.viewport()->width());
         for (int column = 0; column < 5; ++column)
-            EXPECT_EQ(m_view.header()->sectionSize(column), widths[static_cast<std::size_t>(column)]) << column;
+            EXPECT_EQ(m_view.horizontalHeader()->sectionSize(column), widths[static_cast<std::size_t>(column)]) << column;
     };
     expect();
     m_view.resize(653, 300);
     QApplication::processEvents();
     expect();
-    m_view.header()->resizeSection(2, 40);
+    m_view.horizontalHeader()->resizeSection(2, 40);
     m_model.fillList("", -1);
     QApplication::processEvents();
-    EXPECT_EQ(m_view.header()->sectionSize(2), 40) << "a refill keeps a width dragged by hand";
+    EXPECT_EQ(m_view.horizontalHeader()->sectionSize(2), 40) << "a refill keeps a width dragged by hand";
     m_view.resize(600, 300);
     QApplication::processEvents();
     expect();
