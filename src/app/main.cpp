@@ -5,8 +5,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    // Read before the display is opened, so that a bad setting is reported even without one.
     const varkon::fetch::Endpoint server = varkon::fetch::StatusServerOrExit();
+    QApplication application(argc, argv);
     varkon::errorbox::ErrorBox errors;
     varkon::app::TForm1 form(server, errors);
     form.show();
