@@ -10,7 +10,7 @@
 // reported. Positions in the comments are 1-based, as the page rules count them.
 namespace varkon::players {
 
-// Characters From..To inclusive (1-based); From < 1 counts as 1, an empty or backward range gives "", never past the end.
+// To - From + 1 characters (1-based) starting at From, a From below 1 then taken as 1; "" for a count <= 0, never past the end.
 std::string_view CopyRange(std::string_view text, long long from, long long to) noexcept;
 
 // Removes every tag, a "<" through the first ">" after it; a ">" with no "<" before it, and a "<" with no ">" after it, stay as text.
