@@ -7,8 +7,26 @@ namespace varkon::list {
 namespace {
 
 constexpr int kTextMargin = 3;
+// Enough for every cell of a large screen and a few scrolls; the cache starts over beyond it.
+constexpr qsizetype kMaxLaidOutTexts = 8192;
 
 } // namespace
+
+const QStaticText& RowDelegate::laidOut(const QString& text, const QFont& font) const {
+    if (font != m_font || m_texts.size() >= kMaxLaidOutTexts) {
+        m_texts.clear();
+        m_font = font;
+    }
+    auto found = m_texts.find(text);
+    if (found == m_texts.end()) {
+        QStaticText staticText(text);
+        staticText.setTextFormat(Qt::PlainText);
+        staticText.setPerformanceHint(QStaticText::AggressiveCaching);
+        staticText.prepare(QTransform(), font);
+        found = m_texts.insert(text, staticText);
+    }
+    return *found;
+}
 
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool viewFocused = option.widget != nullptr && option.widget->hasFocus();
@@ -23,10 +41,18 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     }
     const QRect textArea = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     if (textArea.width() <= 0) return;
-    const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                       textArea.width());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return;
     painter->setPen(colours.color(QPalette::Active, highlighted ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->setFont(option.font);
+    const QStaticText& line = laidOut(text, option.font);
+    if (line.size().width() <= textArea.width()) {
+        const qreal top = textArea.top() + (textArea.height() - line.size().height()) / 2;
+        painter->drawStaticText(QPointF(textArea.left(), top), line);
+        return;
+    }
+    painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, textArea.width()));
 }
 
 } // namespace varkon::list
