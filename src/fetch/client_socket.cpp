@@ -97,18 +97,25 @@ void ClientSocket::open()
     abandonAttempt();
     m_state = State::LookingUp;
     const quint64 attempt = m_attempt;
-    // A fresh context per attempt: deleting it when the attempt is given up guarantees
-    // that its lookup result is never delivered.
-    m_lookupContext = new QObject(this);
+    // A fresh context per attempt; every result is checked against the attempt number,
+    // so a given-up attempt never counts.
+    QObject* context = new QObject(this);
+    m_lookupContext = context;
     const QString host = QString::fromStdString(m_host);
     QHostAddress literal;
     if (literal.setAddress(host)) {
         QHostInfo info;
         info.setAddresses({literal});
-        QTimer::singleShot(0, m_lookupContext, [this, attempt, info] { lookupFinished(attempt, info); });
+        QTimer::singleShot(0, context, [this, attempt, info, context] {
+            context->deleteLater();
+            lookupFinished(attempt, info);
+        });
     } else {
-        m_lookupId = QHostInfo::lookupHost(host, m_lookupContext,
-                                           [this, attempt](const QHostInfo& info) { lookupFinished(attempt, info); });
+        m_nameLookupPending = true;
+        QHostInfo::lookupHost(host, context, [this, attempt, context](const QHostInfo& info) {
+            context->deleteLater();
+            lookupFinished(attempt, info);
+        });
     }
 }
 
@@ -125,13 +132,12 @@ void ClientSocket::close()
 void ClientSocket::abandonAttempt()
 {
     ++m_attempt;
-    if (m_lookupContext) {
-        if (m_lookupId >= 0)
-            QHostInfo::abortHostLookup(m_lookupId);
+    // Qt 6.4 leaks the slot of a name lookup whose context dies before the answer, so
+    // such a context lives on until the answer comes, which the attempt number then ignores.
+    if (m_lookupContext && !m_nameLookupPending)
         delete m_lookupContext;
-        m_lookupContext = nullptr;
-    }
-    m_lookupId = -1;
+    m_lookupContext = nullptr;
+    m_nameLookupPending = false;
     releaseDescriptor();
     m_state = State::Idle;
 }
@@ -158,9 +164,8 @@ void ClientSocket::lookupFinished(quint64 attempt, const QHostInfo& info)
 {
     if (attempt != m_attempt || m_state != State::LookingUp)
         return;
-    m_lookupContext->deleteLater();
     m_lookupContext = nullptr;
-    m_lookupId = -1;
+    m_nameLookupPending = false;
 
     const QList<QHostAddress> addresses = info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>{};
     const QHostAddress* chosen = nullptr;

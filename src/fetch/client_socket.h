@@ -79,7 +79,7 @@ private:
     State m_state = State::Idle;
     quint64 m_attempt = 0;
     QObject* m_lookupContext = nullptr;
-    int m_lookupId = -1;
+    bool m_nameLookupPending = false;
     int m_descriptor = -1;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;

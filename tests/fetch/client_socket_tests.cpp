@@ -178,5 +178,33 @@ TEST(ClientSocket, FailedLookupAfterAStopReportsOnlyTheError)
     EXPECT_FALSE(probe.socket.isActive());
 }
 
+// A send on a connection the server has reset fails: disconnected() runs first, then the
+// error names the send operation, and the socket is idle for the next start.
+TEST(ClientSocket, FailedSendDisconnectsThenReports)
+{
+    TestServer server({ConnectionScript{false, {}, Ending::Reset}});
+    std::vector<std::string> events;
+    testing::RecordingReporter reporter(events);
+    ClientSocket socket(reporter);
+    QObject::connect(&socket, &ClientSocket::connected, [&] { events.push_back("connected"); });
+    QObject::connect(&socket, &ClientSocket::disconnected,
+                     [&] { events.push_back(socket.isActive() ? "disconnected+" : "disconnected-"); });
+    socket.setHost("127.0.0.1");
+    socket.setPort(server.port());
+    socket.open();
+    ASSERT_TRUE(RunUntil([&] { return socket.isActive(); }));
+    testing::RunFor(150);
+    ASSERT_TRUE(socket.isActive());
+    EXPECT_FALSE(socket.sendText("GET / HTTP/1.0\r\n\r\n"));
+    EXPECT_EQ(events, (std::vector<std::string>{"connected", "disconnected-"}));
+    ASSERT_EQ(reporter.errors.size(), 1u);
+    EXPECT_EQ(reporter.statusCountAtError[0], 2u);
+    const std::string tail = " (10054), on API 'send'";
+    ASSERT_GE(reporter.errors[0].size(), tail.size());
+    EXPECT_EQ(reporter.errors[0].substr(reporter.errors[0].size() - tail.size()), tail) << reporter.errors[0];
+    EXPECT_FALSE(socket.isActive());
+    EXPECT_FALSE(socket.isOpening());
+}
+
 } // namespace
 } // namespace varkon::fetch
