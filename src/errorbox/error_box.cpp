@@ -48,7 +48,7 @@ void ErrorBox::reportError(const std::string& message)
 void ErrorBox::showMessageBox(const std::string& text, const std::string& caption) const
 {
     QMessageBox box(QMessageBox::Critical, FromCp1251(caption), FromCp1251(text), QMessageBox::Ok, m_parent);
-    box.setWindowModality(m_parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 

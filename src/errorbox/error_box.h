@@ -17,7 +17,7 @@ public:
     // Shows one box; text and caption are Windows-1251 bytes. Runs until the box is closed.
     using Presenter = std::function<void(const std::string& text, const std::string& caption)>;
 
-    // A box over parent (none: application-modal without a parent).
+    // Application-modal boxes centred over parent (or the screen when none).
     explicit ErrorBox(QWidget* parent = nullptr);
 
     // Replaces what shows the box; an empty presenter restores the message box.

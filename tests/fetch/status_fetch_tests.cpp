@@ -256,6 +256,29 @@ TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports)
     EXPECT_EQ(probe.statuses[4], Connecting());
 }
 
+// The error box runs a nested event loop; the next fetch started from inside it runs
+// to its end before the box closes, and the failed connection's events never return.
+TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen)
+{
+    TestServer server({ConnectionScript{true, {Piece{"part"}, Piece{"", 100ms}}, Ending::Reset},
+                       ConnectionScript{true, {Piece{"whole page", 50ms}}, Ending::Close}});
+    FetchProbe probe(Local(server));
+    bool secondDoneInsideBox = false;
+    probe.reporter.onError = [&] {
+        probe.reporter.onError = nullptr;
+        probe.fetch.N1Click();
+        secondDoneInsideBox = RunUntil([&] { return probe.pages.size() == 2; });
+    };
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
+    EXPECT_TRUE(secondDoneInsideBox);
+    RunFor(100);
+    EXPECT_EQ(probe.pages, (std::vector<std::string>{"part", "whole page"}));
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), Receiving(4), kDone, Connecting(),
+                                                        Connected(), Receiving(10), kDone}));
+    EXPECT_EQ(probe.reporter.errors.size(), 1u);
+}
+
 TEST(StatusFetch, FailedLookupShowsOnlyTheErrorBox)
 {
     FetchProbe probe(Endpoint{"no-such-host.invalid", 80});
