@@ -1,8 +1,60 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and runs the program on the bundled sample page.
+# Installs what is missing, builds the release preset, starts the sample status server on a
+# free port of 127.0.0.1 and starts varkon-status pointed at it: press F5 in the window to
+# see the players. Without a display the same runs in a private Xvfb: F5 and a filter are
+# typed for you and screenshots are saved under build/. Everything started here is
+# stopped when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-build/release/src/cli/varkon-players --page data/sample-status.raw "$@"
+
+work=$(mktemp -d)
+pids=()
+stop_all() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop_all EXIT
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tries=$1; shift
+  for ((i = 0; i < tries; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+build/release/tools/sample_server/varkon-sample-server >"$work/server" &
+pids+=($!)
+wait_for 50 test -s "$work/server" || { echo "the sample server did not start" >&2; exit 1; }
+export VARKON_STATUS_SERVER=$(head -1 "$work/server")
+echo "Sample status server on $VARKON_STATUS_SERVER"
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Press F5 in the window to fetch the players; type to filter, click a header to sort."
+  build/release/src/app/varkon-status
+  exit 0
+fi
+
+echo "No display: running in Xvfb."
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+wait_for 100 test -s "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+QT_QPA_PLATFORM=xcb build/release/src/app/varkon-status &
+pids+=($!)
+find_window() { window=$(xdotool search --name '^Varkon status v0\.3$' | head -1); [ -n "$window" ]; }
+wait_for 150 find_window || { echo "the window did not open" >&2; exit 1; }
+find_window
+sleep 0.5
+xdotool mousemove --window "$window" 300 200
+xdotool key F5
+sleep 2
+import -window "$window" build/varkon-status-players.png
+xdotool type --delay 80 ar
+sleep 1
+import -window "$window" build/varkon-status-filter.png
+echo "Screenshots: $PWD/build/varkon-status-players.png (after F5)"
+echo "             $PWD/build/varkon-status-filter.png (after typing the filter 'ar')"

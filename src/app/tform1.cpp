@@ -190,9 +190,11 @@ void TForm1::showCount() {
 }
 
 bool TForm1::isOwnFocus(QObject* watched) const {
-    QWidget* focus = QApplication::focusWidget();
+    // The window's own focus child, which keeps the keys even while the window system
+    // has not (yet) made the window active, as with no window manager.
+    QWidget* focus = focusWidget();
     if (focus == nullptr) return watched == this;
-    if (watched != focus || focus->window() != this) return false;
+    if (watched != focus) return false;
     // The in-place caption editor belongs to the list, not to the window.
     return focus == m_list || !m_list->isAncestorOf(focus);
 }
@@ -214,7 +216,7 @@ void TForm1::FormKeyUp(const QKeyEvent& key) {
 
 bool TForm1::FormKeyPress(const QKeyEvent& key) {
     if (key.text().isEmpty() || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return false;
-    if (QApplication::focusWidget() == m_edit) return false;
+    if (focusWidget() == m_edit) return false;
     m_edit->setFocus(Qt::OtherFocusReason);
     const QChar typed = key.text().front();
     const bool control = typed.unicode() < 32;
