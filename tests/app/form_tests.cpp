@@ -226,6 +226,19 @@ TEST_F(FormTest, CyrillicCharacterFiltersThroughCodePage) {
     EXPECT_EQ(m_count->text(), QStringLiteral("1"));
 }
 
+TEST_F(FormTest, KeysActWhileWindowIsNotActive) {
+    OpenWithPlayers();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(m_form->isActiveWindow());
+    ASSERT_EQ(m_form->focusWidget(), m_list);
+    QTest::keyClick(m_list, Qt::Key_M);
+    EXPECT_EQ(m_edit->text(), QStringLiteral("m"));
+    EXPECT_EQ(m_count->text(), QStringLiteral("2"));
+}
+
 TEST_F(FormTest, TypedCharacterStillReachesListTypeAhead) {
     OpenWithPlayers();
     m_list->setCurrentIndex(m_list->model()->index(1, 0));
