@@ -194,10 +194,10 @@ void ClientSocket::lookupFinished(quint64 attempt, const QHostInfo& info)
     emit connecting();
     if (attempt != m_attempt || m_state != State::Connecting)
         return;
-    startConnection(attempt, address);
+    startConnection(address);
 }
 
-void ClientSocket::startConnection(quint64 attempt, const QHostAddress& address)
+void ClientSocket::startConnection(const QHostAddress& address)
 {
     sockaddr_storage storage{};
     socklen_t length = 0;
@@ -229,7 +229,6 @@ void ClientSocket::startConnection(quint64 attempt, const QHostAddress& address)
         failConnection(errno);
         return;
     }
-    Q_UNUSED(attempt);
     m_writeNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &ClientSocket::onWritable);
 }

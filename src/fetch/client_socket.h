@@ -64,7 +64,7 @@ private:
     enum class State { Idle, LookingUp, Connecting, Active };
 
     void lookupFinished(quint64 attempt, const QHostInfo& info);
-    void startConnection(quint64 attempt, const QHostAddress& address);
+    void startConnection(const QHostAddress& address);
     void onWritable();
     void onReadable();
     void flushPendingOutput();
