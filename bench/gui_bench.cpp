@@ -1,0 +1,281 @@
+// The player list under typing and sorting, measured as the user feels it: every
+// keystroke is the model update, the event processing and a repaint of the list. Our
+// list (a table model over the player table with a vector of shown rows) runs side by
+// side with two stock Qt ways of showing the same rows: QStandardItemModel behind a
+// QSortFilterProxyModel, and a QTreeWidget rebuilt on every change. A summary of
+// medians and ratios follows the benchmark table.
+
+#include "list/display_text.h"
+#include "list/list_rules.h"
+#include "list/player_list_model.h"
+#include "list/player_list_view.h"
+#include "page_generator.h"
+#include "players/page_parser.h"
+
+#include <QApplication>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using varkon::list::DisplayText;
+using varkon::players::Stats;
+
+constexpr std::size_t kPlayers = 100'000;
+constexpr std::size_t kManyPlayers = 1'000'000;
+const std::array<std::string, 4> kTyping = {"m", "mo", "mor", ""};
+constexpr int kListWidth = 642;
+constexpr int kListHeight = 340;
+
+// Every keystroke's wall time, per benchmark, for the medians in the summary.
+std::map<std::string, std::vector<double>> g_samples;
+double g_peakMegabytes = 0;
+
+Stats MakeStats(std::size_t players) {
+    return varkon::players::ParsePage(varkon::tools::GenerateStatusPage(players));
+}
+
+const Stats& Players() {
+    static const Stats stats = MakeStats(kPlayers);
+    return stats;
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void ShowList(QAbstractItemView& view) {
+    view.resize(kListWidth, kListHeight);
+    view.show();
+    QApplication::processEvents();
+}
+
+// Times one keystroke: the change, the events it posted, and a synchronous repaint.
+double Keystroke(QAbstractItemView& view, const std::function<void()>& change) {
+    const auto start = std::chrono::steady_clock::now();
+    change();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void Record(benchmark::State& state, const char* name, double seconds) {
+    state.SetIterationTime(seconds);
+    g_samples[name].push_back(seconds);
+}
+
+// Ours: the list model and view of the program.
+struct OurList {
+    explicit OurList(const Stats& players) : stats(players), model(stats) {
+        view.setModel(&model);
+        model.fillList("", -1);
+        ShowList(view);
+    }
+    const Stats& stats;
+    varkon::list::PlayerListModel model;
+    varkon::list::PlayerListView view;
+};
+
+// The proxy way: every cell a QStandardItem, the filter in QSortFilterProxyModel.
+struct ProxyList {
+    explicit ProxyList(const Stats& stats) : source(static_cast<int>(stats.size()), varkon::list::kColumnCount) {
+        for (int row = 0; row < static_cast<int>(stats.size()); ++row) {
+            const varkon::list::RowTexts texts = varkon::list::RowTextsOf(stats[static_cast<std::size_t>(row)]);
+            const std::array<std::string_view, 5> cells = {texts.caption, texts.karma, texts.kills, texts.fame,
+                                                           texts.guild};
+            for (int column = 0; column < varkon::list::kColumnCount; ++column)
+                source.setItem(row, column, new QStandardItem(DisplayText(cells[static_cast<std::size_t>(column)])));
+        }
+        proxy.setSourceModel(&source);
+        proxy.setFilterKeyColumn(0);
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        view.setModel(&proxy);
+        ShowList(view);
+    }
+    QStandardItemModel source;
+    QSortFilterProxyModel proxy;
+    QTreeView view;
+};
+
+// The item-widget way: a QTreeWidget rebuilt from the shown rows on every change.
+struct TreeWidgetList {
+    explicit TreeWidgetList(const Stats& players) : stats(players) {
+        view.setColumnCount(varkon::list::kColumnCount);
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        fill("");
+        ShowList(view);
+    }
+    void fill(const std::string& filter) {
+        view.setUpdatesEnabled(false);
+        view.clear();
+        QList<QTreeWidgetItem*> items;
+        for (const std::uint32_t index : varkon::list::FilterRows(stats, filter)) {
+            const varkon::list::RowTexts texts = varkon::list::RowTextsOf(stats[index]);
+            items.append(new QTreeWidgetItem(QStringList{DisplayText(texts.caption), DisplayText(texts.karma),
+                                                         DisplayText(texts.kills), DisplayText(texts.fame),
+                                                         DisplayText(texts.guild)}));
+        }
+        view.addTopLevelItems(items);
+        view.setUpdatesEnabled(true);
+    }
+    const Stats& stats;
+    QTreeWidget view;
+};
+
+void OursTyping(benchmark::State& state, const char* name, const Stats& stats) {
+    OurList list(stats);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& filter = kTyping[next++ % kTyping.size()];
+        Record(state, name, Keystroke(list.view, [&] { list.model.fillList(filter, -1); }));
+    }
+    state.counters["rows"] = static_cast<double>(stats.size());
+}
+
+void BM_OursTyping(benchmark::State& state) {
+    OursTyping(state, "OursTyping", Players());
+}
+
+void BM_OursTyping1M(benchmark::State& state) {
+    const Stats stats = MakeStats(kManyPlayers);
+    OursTyping(state, "OursTyping1M", stats);
+    g_peakMegabytes = PeakMegabytes();
+    state.counters["peak_MB"] = g_peakMegabytes;
+}
+
+void BM_ProxyTyping(benchmark::State& state) {
+    ProxyList list(Players());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const QString filter = QString::fromStdString(kTyping[next++ % kTyping.size()]);
+        Record(state, "ProxyTyping", Keystroke(list.view, [&] { list.proxy.setFilterFixedString(filter); }));
+    }
+}
+
+void BM_TreeWidgetTyping(benchmark::State& state) {
+    TreeWidgetList list(Players());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& filter = kTyping[next++ % kTyping.size()];
+        Record(state, "TreeWidgetTyping", Keystroke(list.view, [&] { list.fill(filter); }));
+    }
+}
+
+void BM_OursClearFilter(benchmark::State& state) {
+    OurList list(Players());
+    for (auto _ : state) {
+        list.model.fillList("mor", -1);
+        QApplication::processEvents();
+        Record(state, "OursClearFilter", Keystroke(list.view, [&] { list.model.fillList("", -1); }));
+    }
+}
+
+void BM_ProxyClearFilter(benchmark::State& state) {
+    ProxyList list(Players());
+    for (auto _ : state) {
+        list.proxy.setFilterFixedString(QStringLiteral("mor"));
+        QApplication::processEvents();
+        Record(state, "ProxyClearFilter", Keystroke(list.view, [&] { list.proxy.setFilterFixedString(QString()); }));
+    }
+}
+
+void BM_OursSortByName(benchmark::State& state) {
+    OurList list(Players());
+    for (auto _ : state) {
+        list.model.fillList("", -1);
+        QApplication::processEvents();
+        Record(state, "OursSortByName", Keystroke(list.view, [&] { list.model.sortRows(varkon::list::NameColumn); }));
+    }
+}
+
+void BM_TreeWidgetSortByName(benchmark::State& state) {
+    TreeWidgetList list(Players());
+    for (auto _ : state) {
+        list.fill("");
+        QApplication::processEvents();
+        Record(state, "TreeWidgetSortByName", Keystroke(list.view, [&] { list.view.sortItems(0, Qt::AscendingOrder); }));
+    }
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double MedianMs(const std::string& name) {
+    return Median(g_samples[name]) * 1e3;
+}
+
+void Compare(const char* what, const std::string& ours, const std::string& theirs, const char* theirLabel,
+             double target) {
+    const double a = MedianMs(ours);
+    const double b = MedianMs(theirs);
+    if (a <= 0 || b <= 0) return;
+    std::printf("  %-34s ours %9.3f ms   %-24s %9.3f ms   %7.1fx (target >= %.0fx)\n", what, a, theirLabel, b, b / a,
+                target);
+}
+
+void PrintSummary() {
+    std::printf("\nMedian keystroke (model update + events + repaint), %zu players\n", kPlayers);
+    Compare("filter m, mo, mor, empty", "OursTyping", "ProxyTyping", "QSortFilterProxyModel", 10);
+    Compare("filter m, mo, mor, empty", "OursTyping", "TreeWidgetTyping", "QTreeWidget rebuild", 3);
+    Compare("clear filter to all rows", "OursClearFilter", "ProxyClearFilter", "QSortFilterProxyModel", 50);
+    Compare("sort by name", "OursSortByName", "TreeWidgetSortByName", "QTreeWidget::sortItems", 20);
+    if (!g_samples["OursTyping1M"].empty())
+        std::printf("\n%zu players: filter keystroke median %.3f ms, slowest %.3f ms; peak memory %.0f MB\n",
+                    kManyPlayers, MedianMs("OursTyping1M"),
+                    *std::max_element(g_samples["OursTyping1M"].begin(), g_samples["OursTyping1M"].end()) * 1e3,
+                    g_peakMegabytes);
+}
+
+void Register(const char* name, void (*function)(benchmark::State&), int keystrokes) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Iterations(keystrokes)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // The million-player run goes first, so that its peak memory is the program's alone.
+    Register("OursTyping1M", BM_OursTyping1M, 20);
+    Register("OursTyping", BM_OursTyping, 40);
+    Register("ProxyTyping", BM_ProxyTyping, 20);
+    Register("TreeWidgetTyping", BM_TreeWidgetTyping, 20);
+    Register("OursClearFilter", BM_OursClearFilter, 100);
+    Register("ProxyClearFilter", BM_ProxyClearFilter, 10);
+    Register("OursSortByName", BM_OursSortByName, 10);
+    Register("TreeWidgetSortByName", BM_TreeWidgetSortByName, 5);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
