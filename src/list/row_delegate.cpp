@@ -35,12 +35,12 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     if (highlighted) {
         painter->fillRect(option.rect, colours.brush(QPalette::Active, QPalette::Highlight));
     } else {
-        // The view has filled its viewport with the base colour already.
+        // The view has filled its viewport with the base colour already, but under a
+        // selected cell the style may have painted its own highlight.
         const QVariant background = index.data(Qt::BackgroundRole);
-        if (background.isValid()) {
-            const QBrush brush = background.value<QBrush>();
-            if (brush != colours.brush(QPalette::Active, QPalette::Base)) painter->fillRect(option.rect, brush);
-        }
+        const QBrush brush = background.isValid() ? background.value<QBrush>() : colours.brush(QPalette::Base);
+        if ((option.state & QStyle::State_Selected) || brush != colours.brush(QPalette::Active, QPalette::Base))
+            painter->fillRect(option.rect, brush);
     }
     const QRect textArea = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     if (textArea.width() <= 0) return;

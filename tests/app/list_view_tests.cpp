@@ -272,23 +272,30 @@ TEST_F(ListViewTest, ShadingFromPixelsFollowsSortOrder) {
 
 TEST_F(ListViewTest, SelectionOnlyInFirstColumnAndHiddenWithoutFocus) {
     m_model.fillList("", -1);
-    QApplication::setActiveWindow(&m_view);
-    m_view.setFocus();
-    QApplication::processEvents();
-    ASSERT_TRUE(m_view.hasFocus());
-    m_view.setCurrentIndex(m_model.index(1, 2));
-    QApplication::processEvents();
-    ASSERT_TRUE(m_view.selectionModel()->isRowSelected(1, {}));
-    const QImage focused = m_view.viewport()->grab().toImage();
-    const QRect first = m_view.visualRect(m_model.index(1, 0));
-    const QRect third = m_view.visualRect(m_model.index(1, 3));
     const QColor highlight = m_view.palette().color(QPalette::Active, QPalette::Highlight);
-    EXPECT_EQ(focused.pixelColor(first.right() - 3, first.center().y()), highlight);
-    EXPECT_EQ(focused.pixelColor(third.right() - 3, third.center().y()), QColor(0xF9, 0xF9, 0xF9));
-    m_view.clearFocus();
-    QApplication::processEvents();
-    const QImage unfocused = m_view.viewport()->grab().toImage();
-    EXPECT_EQ(unfocused.pixelColor(first.right() - 3, first.center().y()), QColor(0xF9, 0xF9, 0xF9));
+    for (int row : {1, 2}) {
+        const QColor shade = row % 2 ? QColor(0xF9, 0xF9, 0xF9) : QColor(0xFF, 0xFF, 0xFF);
+        QApplication::setActiveWindow(&m_view);
+        m_view.setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(m_view.hasFocus());
+        m_view.setCurrentIndex(m_model.index(row, 2));
+        QApplication::processEvents();
+        ASSERT_TRUE(m_view.selectionModel()->isRowSelected(row, {}));
+        const QRect first = m_view.visualRect(m_model.index(row, 0));
+        const QImage focused = m_view.viewport()->grab().toImage();
+        EXPECT_EQ(focused.pixelColor(first.right() - 3, first.center().y()), highlight) << row;
+        for (int column = 1; column < 5; ++column) {
+            const QRect cell = m_view.visualRect(m_model.index(row, column));
+            EXPECT_EQ(focused.pixelColor(cell.right() - 3, cell.center().y()), shade) << row << ":" << column;
+        }
+        m_view.clearFocus();
+        QApplication::processEvents();
+        const QImage unfocused = m_view.viewport()->grab().toImage();
+        EXPECT_EQ(unfocused.pixelColor(first.right() - 3, first.center().y()), shade) << row;
+        const QRect last = m_view.visualRect(m_model.index(row, 4));
+        EXPECT_EQ(unfocused.pixelColor(last.right() - 3, last.center().y()), shade) << row;
+    }
 }
 
 } // namespace
