@@ -193,6 +193,10 @@ struct TypingCase {
     std::vector<QString> names;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class TypingTest : public FormTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(TypingTest, TypingInListStartsNewFilter) {

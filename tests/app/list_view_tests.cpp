@@ -56,6 +56,10 @@ struct FilterCase {
     std::vector<std::string> names;
 };
 
+void PrintTo(const FilterCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class FilterTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FilterTest, ShowsMatchingNamesInTableOrder) {
@@ -92,6 +96,10 @@ struct SortCase {
     int column;
     std::vector<std::string> expected; // the sorted column's texts
 };
+
+void PrintTo(const SortCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class SortTest : public ::testing::TestWithParam<SortCase> {};
 
