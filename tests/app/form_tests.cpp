@@ -243,6 +243,26 @@ TEST_F(FormTest, KeysActWhileWindowIsNotActive) {
     EXPECT_EQ(m_count->text(), QStringLiteral("2"));
 }
 
+TEST_F(FormTest, CaptionEditedInPlaceKeepsKeysAndLastsUntilRefill) {
+    OpenWithPlayers();
+    m_list->setFocus();
+    m_list->setCurrentIndex(m_list->model()->index(1, 0));
+    QTest::keyClick(m_list, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, m_edit);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Aaron"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_edit->text().isEmpty()) << "typing in the caption editor is not a filter";
+    EXPECT_EQ(Names(), (std::vector<QString>{"Mark", "Aaron", "ARTHUR", "Вархан"}));
+    m_form->ListView1ColumnClick(0);
+    EXPECT_EQ(Names(), (std::vector<QString>{"Aaron", "ARTHUR", "Mark", "Вархан"})) << "the edit counts in sorts";
+    m_edit->setText(QStringLiteral("a"));
+    EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Emma", "Mark"})) << "a refill shows the table again";
+}
+
 TEST_F(FormTest, TypedCharacterStillReachesListTypeAhead) {
     OpenWithPlayers();
     m_list->setCurrentIndex(m_list->model()->index(1, 0));
