@@ -40,6 +40,11 @@ void PlayerListView::setModel(QAbstractItemModel* model) {
     applyColumnWidths();
 }
 
+void PlayerListView::reset() {
+    QTableView::reset();
+    executeDelayedItemsLayout();
+}
+
 void PlayerListView::applyColumnWidths() {
     if (model() == nullptr) return;
     const auto widths = ColumnWidths(viewport()->width());

@@ -20,6 +20,8 @@ public:
     void applyColumnWidths();
 
     void setModel(QAbstractItemModel* model) override;
+    // After a refill: lays the rows out at once, so that the refilled list is painted once.
+    void reset() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
