@@ -50,7 +50,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WIDTH x $HEIGHT at $X,$Y"
 
 xdotool mousemove --window "$window" 300 200
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
 # Counts the bands of list rows painted light grey ($F9F9F9) in a screenshot, down a
 # pixel column inside the karma column, where the short numbers leave the right part blank.
