@@ -171,13 +171,13 @@ TEST_F(FormTest, FullFetchShowsPlayersInPageOrder) {
     EXPECT_TRUE(m_errors.messages.empty());
 }
 
-TEST_F(FormTest, SampleResponseFetchedWhole) {
+TEST_F(FormTest, MenuRefreshFetchesSampleResponseWhole) {
     const std::string sample = ReadFile(VARKON_SAMPLE_RESPONSE);
     ASSERT_FALSE(sample.empty());
     const varkon::players::Stats expected = varkon::players::ParsePage(sample);
     m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{sample}}, Ending::Close}});
     Open(m_server->port());
-    QTest::keyClick(m_list, Qt::Key_F5);
+    m_form->findChild<QAction*>(QStringLiteral("N1"))->trigger();
     const QString total = QString::number(expected.size());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_count->text() == total; }, 5000)) << m_count->text().toStdString();
     ASSERT_EQ(m_list->model()->rowCount(), static_cast<int>(expected.size()));
