@@ -54,6 +54,10 @@ void PlayerListView::applyColumnWidths() {
 
 void PlayerListView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
+    // The viewport's own resizes (a scroll bar shown or hidden by a refill) arrive here
+    // too; only a change of the list's size recomputes the widths.
+    if (size() == m_sizeOfWidths) return;
+    m_sizeOfWidths = size();
     applyColumnWidths();
 }
 

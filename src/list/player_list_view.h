@@ -27,6 +27,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QSize m_sizeOfWidths;
 };
 
 } // namespace varkon::list

@@ -265,6 +265,28 @@ TEST_F(ListViewTest, ColumnsShareWidthOnResizeNotOnRefill) {
     expect();
 }
 
+TEST_F(ListViewTest, ScrollBarFromRefillKeepsWidths) {
+    Stats many;
+    for (int i = 0; i < 200; ++i) AddStat(many, "p" + std::to_string(i), i, i, i, "");
+    PlayerListModel model(many);
+    varkon::list::PlayerListView view;
+    view.setModel(&model);
+    view.resize(400, 200);
+    view.show();
+    QApplication::processEvents();
+    const int before = view.horizontalHeader()->sectionSize(0);
+    const int viewportBefore = view.viewport()->width();
+    model.fillList("", -1);
+    QApplication::processEvents();
+    ASSERT_LT(view.viewport()->width(), viewportBefore) << "the refill shows a vertical scroll bar";
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(0), before);
+    view.resize(401, 200);
+    QApplication::processEvents();
+    const auto widths = varkon::list::ColumnWidths(view.viewport()->width());
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(0), widths[0]);
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(4), widths[4]);
+}
+
 TEST_F(ListViewTest, ShadingFromPixelsFollowsSortOrder) {
     m_model.fillList("", -1);
     QApplication::processEvents();
