@@ -182,18 +182,22 @@ TEST(ClientSocket, FailedLookupAfterAStopReportsOnlyTheError)
 // error names the send operation, and the socket is idle for the next start.
 TEST(ClientSocket, FailedSendDisconnectsThenReports)
 {
-    TestServer server({ConnectionScript{false, {}, Ending::Reset}});
+    // The reset waits until the client is surely connected: a reset that beats the connect notice
+    // would make this a failed connection instead.
+    TestServer server({ConnectionScript{false, {Piece{"", std::chrono::milliseconds(200)}}, Ending::Reset}});
     std::vector<std::string> events;
     testing::RecordingReporter reporter(events);
     ClientSocket socket(reporter);
+    bool resetSeen = false;
     QObject::connect(&socket, &ClientSocket::connected, [&] { events.push_back("connected"); });
+    QObject::connect(&socket, &ClientSocket::dataAvailable, [&] { resetSeen = true; });
     QObject::connect(&socket, &ClientSocket::disconnected,
                      [&] { events.push_back(socket.isActive() ? "disconnected+" : "disconnected-"); });
     socket.setHost("127.0.0.1");
     socket.setPort(server.port());
     socket.open();
     ASSERT_TRUE(RunUntil([&] { return socket.isActive(); }));
-    testing::RunFor(150);
+    ASSERT_TRUE(RunUntil([&] { return resetSeen; }));
     ASSERT_TRUE(socket.isActive());
     EXPECT_FALSE(socket.sendText("GET / HTTP/1.0\r\n\r\n"));
     EXPECT_EQ(events, (std::vector<std::string>{"connected", "disconnected-"}));
