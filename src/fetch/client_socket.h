@@ -17,10 +17,10 @@ namespace varkon::fetch {
 
 // A non-blocking TCP client driven by the Qt event loop: the one connection the fetch
 // uses. Opening returns at once; the host is looked up in the background and every
-// later stage arrives as a signal on the thread that owns the socket. Failures are
-// turned into the error texts of the Windows Sockets client component the program was
-// written against and go to the ErrorReporter; the socket is idle again before the
-// report, so a nested event loop inside the report may start the next attempt.
+// later stage arrives as a signal on the thread that owns the socket. Failures become
+// the program's socket error texts, with Windows Sockets error codes, and go to the
+// ErrorReporter; the socket is idle again before the report, so a nested event loop
+// inside the report may start the next attempt.
 class ClientSocket : public QObject {
     Q_OBJECT
 public:
