@@ -72,21 +72,29 @@ std::vector<std::uint32_t> SortByText(std::size_t count, int column, const CellT
 
 struct NumberKey {
     std::int32_t value;
-    bool valid;
     std::uint32_t row;
 };
 
+// A row whose cell is no number compares equal to every row, which no ordering can honour
+// for all pairs; such rows keep their places and the numbered rows are sorted in the
+// places between them, so every pair of neighbours still compares <= 0.
 std::vector<std::uint32_t> SortByNumber(std::size_t count, int column, const CellText& cellText) {
-    std::vector<NumberKey> keys(count);
-    for (std::size_t row = 0; row < count; ++row) {
-        const std::optional<std::int32_t> value = text::ParseInt32(cellText(row, column));
-        keys[row] = NumberKey{value.value_or(0), value.has_value(), static_cast<std::uint32_t>(row)};
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const NumberKey& a, const NumberKey& b) {
-        return a.valid && b.valid && a.value > b.value;
-    });
     std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
+    std::vector<std::uint32_t> slots;
+    std::vector<NumberKey> keys;
+    keys.reserve(count);
+    slots.reserve(count);
+    for (std::size_t row = 0; row < count; ++row) {
+        const auto index = static_cast<std::uint32_t>(row);
+        order[row] = index;
+        if (const std::optional<std::int32_t> value = text::ParseInt32(cellText(row, column))) {
+            keys.push_back(NumberKey{*value, index});
+            slots.push_back(index);
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const NumberKey& a, const NumberKey& b) { return a.value > b.value; });
+    for (std::size_t i = 0; i < keys.size(); ++i) order[slots[i]] = keys[i].row;
     return order;
 }
 

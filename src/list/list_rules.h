@@ -43,7 +43,7 @@ int CompareItems(const RowTexts& a, const RowTexts& b, int column);
 // The text of one cell of a row: row < count, column 0-4.
 using CellText = std::function<std::string_view(std::size_t row, int column)>;
 
-// The stable order of rows 0..count-1 under CompareItems by column, each row's key computed once; identity for any other column.
+// The stable order of rows 0..count-1 under CompareItems by column, each row's key read once (a number column's non-number rows keep their places); identity for any other column.
 std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const CellText& cellText);
 
 } // namespace varkon::list

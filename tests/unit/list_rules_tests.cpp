@@ -245,6 +245,8 @@ const SortCase kSortCases[] = {
     {"EmptyGuildsKeepPageOrder", {{{"a", "", "", "", ""}}, {{"b", "", "", "", "z"}}, {{"c", "", "", "", ""}}},
      GuildColumn, {1, 0, 2}},
     {"NotNumbersKeepOrder", {{{"", "x"}}, {{"", ""}}, {{"", "1 2"}}}, KarmaColumn, {0, 1, 2}},
+    {"NotNumbersKeepTheirPlaces", {{{"", "1"}}, {{"", "x"}}, {{"", "3"}}, {{"", ""}}, {{"", "2"}}}, KarmaColumn,
+     {2, 1, 4, 3, 0}},
     {"NumberValueNotText", {{{"", "9"}}, {{"", "$10"}}, {{"", "100"}}, {{"", "-0"}}}, KarmaColumn, {2, 1, 0, 3}},
 };
 
