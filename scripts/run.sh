@@ -10,21 +10,7 @@ scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
-work=$(mktemp -d)
-pids=()
-stop_all() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap stop_all EXIT
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+source scripts/lib/background.sh
 
 build/release/tools/sample_server/varkon-sample-server >"$work/server" &
 pids+=($!)
@@ -39,13 +25,9 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "No display: running in Xvfb."
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for 100 test -s "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+start_xvfb || { echo "Xvfb did not start" >&2; exit 1; }
 QT_QPA_PLATFORM=xcb build/release/src/app/varkon-status &
 pids+=($!)
-find_window() { window=$(xdotool search --name '^Varkon status v0\.3$' | head -1); [ -n "$window" ]; }
 wait_for 150 find_window || { echo "the window did not open" >&2; exit 1; }
 find_window
 sleep 0.5

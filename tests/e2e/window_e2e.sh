@@ -9,28 +9,11 @@ program=$1
 server=$2
 out=$3
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../scripts/lib/background.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tries=$1; shift
-    for ((i = 0; i < tries; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+start_xvfb || fail "Xvfb did not start"
 
 "$server" --seconds 120 >"$work/server" &
 pids+=($!)
@@ -40,7 +23,6 @@ address=$(head -1 "$work/server")
 VARKON_STATUS_SERVER=$address QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
 pids+=($!)
 window=""
-find_window() { window=$(xdotool search --name '^Varkon status v0\.3$' | head -1); [ -n "$window" ]; }
 wait_for 150 find_window || { cat "$work/program.log" >&2; fail "no window titled 'Varkon status v0.3'"; }
 find_window
 title=$(xdotool getwindowname "$window")

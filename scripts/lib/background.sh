@@ -1,0 +1,33 @@
+# Helpers for scripts that start servers and windows in the background. Source it; every
+# process added to `pids` is stopped, and the scratch folder `work` removed, on exit.
+# Also starts a private Xvfb and finds the program's window.
+
+work=$(mktemp -d)
+pids=()
+stop_all() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop_all EXIT
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tries=$1; shift
+  for ((i = 0; i < tries; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+# Starts a private Xvfb and exports its DISPLAY; returns non-zero when it does not come up.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  wait_for 100 test -s "$work/display" || return 1
+  export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# Sets `window` to the program's main window, if it is open.
+find_window() {
+  window=$(xdotool search --name '^Varkon status v0\.3$' | head -1)
+  [ -n "$window" ]
+}
