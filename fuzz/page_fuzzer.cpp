@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(SameTable(stats, players::ParsePage(players::LongestLine(input))),
           "the lines around the longest line changed the table");
     if (size <= kLiteralLimit)
-        Check(SameTable(stats, varkon::fuzz::LiteralParsePage(input)), "the table differs from the literal rules' table");
+        Check(SameTable(stats, varkon::reference::LiteralParsePage(input)), "the table differs from the literal rules' table");
 
     CheckInteger(input);
     for (std::size_t start = 0; start < std::min<std::size_t>(size, 32); ++start)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-namespace varkon::fuzz {
+namespace varkon::reference {
 namespace {
 
 using Text = std::string;
@@ -36,8 +36,10 @@ void DeleteFront(Text& s, long long count) {
 
 Text CopyRange(const Text& s, long long from, long long to) { return Copy(s, from, to - from + 1); }
 
+} // namespace
+
 // A tag runs from a "<" to the first ">" after it; a ">" with no "<" before it is text.
-Text StripTags(Text s) {
+std::string LiteralStripTags(std::string s) {
     for (;;) {
         const long long a = Pos("<", s);
         if (a == 0) break;
@@ -48,15 +50,15 @@ Text StripTags(Text s) {
     return s;
 }
 
-Text NextCell(Text& row) {
+std::string LiteralNextCell(std::string& row) {
     const long long p = Pos("<td>", row);
     const long long q = Pos("</td>", row);
-    Text cell = StripTags(CopyRange(row, p + 4, q - 1));
+    Text cell = LiteralStripTags(CopyRange(row, p + 4, q - 1));
     DeleteFront(row, q + 4);
     return cell;
 }
 
-Text LongestLine(const Text& response) {
+std::string LiteralLongestLine(const std::string& response) {
     Text longest;
     long long i = 1;
     const long long n = Length(response);
@@ -72,11 +74,9 @@ Text LongestLine(const Text& response) {
     return longest;
 }
 
-} // namespace
-
 players::Stats LiteralParsePage(std::string_view response) {
     players::Stats stats;
-    Text work = LongestLine(Text(response));
+    Text work = LiteralLongestLine(Text(response));
     bool last = false;
     while (!last) {
         Text row;
@@ -88,11 +88,11 @@ players::Stats LiteralParsePage(std::string_view response) {
             row = work;
             last = true;
         }
-        Text name = NextCell(row);
-        const Text karma = NextCell(row);
-        const Text kills = NextCell(row);
-        const Text fame = NextCell(row);
-        Text guild = NextCell(row);
+        Text name = LiteralNextCell(row);
+        const Text karma = LiteralNextCell(row);
+        const Text kills = LiteralNextCell(row);
+        const Text fame = LiteralNextCell(row);
+        Text guild = LiteralNextCell(row);
         if (guild == "&nbsp") guild.clear();
         const auto karmaValue = text::ParseInt32(karma);
         const auto killsValue = text::ParseInt32(kills);
@@ -103,4 +103,4 @@ players::Stats LiteralParsePage(std::string_view response) {
     return stats;
 }
 
-} // namespace varkon::fuzz
+} // namespace varkon::reference
