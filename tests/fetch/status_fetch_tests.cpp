@@ -160,6 +160,23 @@ TEST(StatusFetch, StatusTextsAreWindows1251Bytes)
     EXPECT_EQ(probe.rawStatuses[3], "\xC2\xF1\xE5");
 }
 
+// An IPv6 literal: the Host header keeps its brackets, the status texts show the bare address.
+TEST(StatusFetch, FetchesFromAnIpv6Literal)
+{
+    ServerOptions options;
+    options.ipv6 = true;
+    TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}}, options);
+    FetchProbe probe(Endpoint{"::1", server.port()});
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{"Соединение в ::1 ...", "Соединение с ::1 (::1) установлено",
+                                                        "Прием данных с ::1 (::1) -> 2 байт", kDone}));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(server.requests()[0].find("\r\nHost: [::1]\r\n"), std::string::npos) << server.requests()[0];
+    ASSERT_EQ(probe.pages.size(), 1u);
+    EXPECT_EQ(probe.pages[0], "ab");
+}
+
 TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection)
 {
     const std::string page = Fixture("fetch_page.raw");

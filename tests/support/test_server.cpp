@@ -17,31 +17,47 @@ namespace {
 constexpr Milliseconds kTick{20};
 constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 
-sockaddr_in Loopback(std::uint16_t port)
+// The loopback address of the family with the given port; returns the address's length.
+socklen_t Loopback(std::uint16_t port, bool ipv6, sockaddr_storage& storage)
 {
-    sockaddr_in address{};
+    storage = {};
+    if (ipv6) {
+        auto& address = reinterpret_cast<sockaddr_in6&>(storage);
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(port);
+        address.sin6_addr = in6addr_loopback;
+        return sizeof address;
+    }
+    auto& address = reinterpret_cast<sockaddr_in&>(storage);
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
+    return sizeof address;
 }
 
-int ListenOnLoopback(int backlog, std::uint16_t& port)
+std::uint16_t PortOf(const sockaddr_storage& storage)
 {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return storage.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(storage).sin6_port)
+                                         : ntohs(reinterpret_cast<const sockaddr_in&>(storage).sin_port);
+}
+
+int ListenOnLoopback(int backlog, bool ipv6, std::uint16_t& port)
+{
+    const int descriptor = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0)
         throw std::runtime_error("test server: socket failed");
     const int yes = 1;
     ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address = Loopback(0);
-    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0
+    sockaddr_storage address;
+    socklen_t length = Loopback(0, ipv6, address);
+    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) < 0
         || ::listen(descriptor, backlog) < 0) {
         ::close(descriptor);
         throw std::runtime_error("test server: bind or listen failed");
     }
-    socklen_t length = sizeof address;
+    length = sizeof address;
     ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    port = PortOf(address);
     return descriptor;
 }
 
@@ -53,15 +69,16 @@ TestServer::TestServer(std::vector<ConnectionScript> scripts, ServerOptions opti
 {
     if (m_scripts.empty())
         m_scripts.emplace_back();
-    m_listener = ListenOnLoopback(m_options.holdBacklog.count() > 0 ? 0 : 16, m_port);
+    m_listener = ListenOnLoopback(m_options.holdBacklog.count() > 0 ? 0 : 16, m_options.ipv6, m_port);
     m_deadline = std::chrono::steady_clock::now() + m_options.timeLimit;
     if (m_options.holdBacklog.count() > 0) {
         // With a listen backlog of 0 one queued connection fills the queue: further
         // connection attempts get no answer to their SYN and stay pending. The filler
         // is made before anyone else can connect.
-        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in address = Loopback(m_port);
-        ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        m_filler = ::socket(m_options.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_storage address;
+        const socklen_t length = Loopback(m_port, m_options.ipv6, address);
+        ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), length);
         waitFor(m_filler, POLLOUT, Milliseconds(1000));
     }
     m_thread = std::thread([this] { run(); });
@@ -76,7 +93,7 @@ TestServer::~TestServer()
 
 std::string TestServer::address() const
 {
-    return "127.0.0.1:" + std::to_string(m_port);
+    return (m_options.ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_port);
 }
 
 std::vector<std::string> TestServer::requests() const
@@ -216,11 +233,12 @@ std::uint16_t RefusingPort()
 {
     std::uint16_t port = 0;
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
+    sockaddr_storage address;
+    socklen_t length = Loopback(0, false, address);
+    ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length);
+    length = sizeof address;
     ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    port = PortOf(address);
     ::close(descriptor);
     return port;
 }

@@ -41,11 +41,12 @@ struct ServerOptions {
     Milliseconds timeLimit{10000};        // the server thread ends after this
     int maxConnections = 8;               // ... or after serving this many connections
     Milliseconds holdBacklog{0};          // > 0: keep the listen queue full this long, so connects stay pending
+    bool ipv6 = false;                    // listen on ::1 instead of 127.0.0.1
 };
 
 class TestServer {
 public:
-    // Listens on 127.0.0.1 on a free port; connection i gets scripts[i] (the last one repeats). A connection
+    // Listens on 127.0.0.1 (or ::1) on a free port; connection i gets scripts[i] (the last one repeats). A connection
     // that closes before sending a single byte is recorded and does not use up a script.
     explicit TestServer(std::vector<ConnectionScript> scripts, ServerOptions options = {});
     // Stops the thread (within a few tens of milliseconds) and waits for it.
@@ -55,7 +56,7 @@ public:
 
     // The port the server listens on.
     std::uint16_t port() const { return m_port; }
-    // "127.0.0.1:<port>", the form VARKON_STATUS_SERVER takes.
+    // "127.0.0.1:<port>" (or "[::1]:<port>"), the form VARKON_STATUS_SERVER takes.
     std::string address() const;
     // The request bytes of every accepted connection, in accept order ("" for a connection that sent nothing).
     std::vector<std::string> requests() const;
