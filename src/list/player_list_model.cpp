@@ -28,26 +28,15 @@ void PlayerListModel::fillList(std::string_view filterCp1251, int sortColumn) {
     beginResetModel();
     m_captionEdits.clear();
     m_shown = FilterRows(m_stats, filterCp1251);
-    if (sortColumn >= 0 && sortColumn < kColumnCount && m_shown.size() > 1) {
-        const std::vector<std::uint32_t> order = SortedOrder(
-            m_shown.size(), sortColumn,
-            [this](std::size_t row, int column) { return cellText(static_cast<int>(row), column); });
-        std::vector<std::uint32_t> sorted(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = m_shown[order[i]];
-        m_shown.swap(sorted);
-    }
+    if (sortColumn >= 0 && sortColumn < kColumnCount && m_shown.size() > 1) applyOrder(sortOrder(sortColumn));
     endResetModel();
 }
 
 void PlayerListModel::sortRows(int column) {
     if (m_shown.size() < 2) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<std::uint32_t> order = SortedOrder(
-        m_shown.size(), column,
-        [this](std::size_t row, int c) { return cellText(static_cast<int>(row), c); });
-    std::vector<std::uint32_t> sorted(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = m_shown[order[i]];
-    m_shown.swap(sorted);
+    const std::vector<std::uint32_t> order = sortOrder(column);
+    applyOrder(order);
 
     const QModelIndexList persistent = persistentIndexList();
     if (!persistent.isEmpty()) {
@@ -60,6 +49,17 @@ void PlayerListModel::sortRows(int column) {
         changePersistentIndexList(persistent, moved);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<std::uint32_t> PlayerListModel::sortOrder(int column) const {
+    return SortedOrder(m_shown.size(), column,
+                       [this](std::size_t row, int c) { return cellText(static_cast<int>(row), c); });
+}
+
+void PlayerListModel::applyOrder(const std::vector<std::uint32_t>& order) {
+    std::vector<std::uint32_t> sorted(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = m_shown[order[i]];
+    m_shown.swap(sorted);
 }
 
 std::string_view PlayerListModel::cellText(int row, int column) const {

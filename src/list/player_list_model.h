@@ -44,6 +44,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
+    // The stable order of the shown rows by a column: display rows, as SortedOrder gives them.
+    std::vector<std::uint32_t> sortOrder(int column) const;
+    // Puts the shown rows in the given order of their display rows.
+    void applyOrder(const std::vector<std::uint32_t>& order);
+
     const players::Stats& m_stats;
     std::vector<std::uint32_t> m_shown;
     std::unordered_map<std::uint32_t, std::string> m_captionEdits;
