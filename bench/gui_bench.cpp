@@ -5,12 +5,12 @@
 // QSortFilterProxyModel, and a QTreeWidget rebuilt on every change. A summary of
 // medians and ratios follows the benchmark table.
 
-#include "list/display_text.h"
 #include "list/list_rules.h"
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"
 #include "page_generator.h"
 #include "players/page_parser.h"
+#include "text/qstring1251.h"
 
 #include <QApplication>
 #include <QSortFilterProxyModel>
@@ -29,11 +29,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using varkon::list::DisplayText;
+using varkon::text::FromCp1251;
 using varkon::players::Stats;
 
 constexpr std::size_t kPlayers = 100'000;
@@ -84,12 +85,11 @@ void Record(benchmark::State& state, const char* name, double seconds) {
 
 // Ours: the list model and view of the program.
 struct OurList {
-    explicit OurList(const Stats& players) : stats(players), model(stats) {
+    explicit OurList(Stats players) {
         view.setModel(&model);
-        model.fillList("", -1);
+        model.setTable(std::move(players));
         ShowList(view);
     }
-    const Stats& stats;
     varkon::list::PlayerListModel model;
     varkon::list::PlayerListView view;
 };
@@ -98,11 +98,9 @@ struct OurList {
 struct ProxyList {
     explicit ProxyList(const Stats& stats) : source(static_cast<int>(stats.size()), varkon::list::kColumnCount) {
         for (int row = 0; row < static_cast<int>(stats.size()); ++row) {
-            const varkon::list::RowTexts texts = varkon::list::RowTextsOf(stats[static_cast<std::size_t>(row)]);
-            const std::array<std::string_view, 5> cells = {texts.caption, texts.karma, texts.kills, texts.fame,
-                                                           texts.guild};
+            const varkon::players::TStat& stat = stats[static_cast<std::size_t>(row)];
             for (int column = 0; column < varkon::list::kColumnCount; ++column)
-                source.setItem(row, column, new QStandardItem(DisplayText(cells[static_cast<std::size_t>(column)])));
+                source.setItem(row, column, new QStandardItem(FromCp1251(varkon::list::ColumnText(stat, column))));
         }
         proxy.setSourceModel(&source);
         proxy.setFilterKeyColumn(0);
@@ -131,10 +129,10 @@ struct TreeWidgetList {
         view.clear();
         QList<QTreeWidgetItem*> items;
         for (const std::uint32_t index : varkon::list::FilterRows(stats, filter)) {
-            const varkon::list::RowTexts texts = varkon::list::RowTextsOf(stats[index]);
-            items.append(new QTreeWidgetItem(QStringList{DisplayText(texts.caption), DisplayText(texts.karma),
-                                                         DisplayText(texts.kills), DisplayText(texts.fame),
-                                                         DisplayText(texts.guild)}));
+            QStringList cells;
+            for (int column = 0; column < varkon::list::kColumnCount; ++column)
+                cells.append(FromCp1251(varkon::list::ColumnText(stats[index], column)));
+            items.append(new QTreeWidgetItem(cells));
         }
         view.addTopLevelItems(items);
         view.setUpdatesEnabled(true);
@@ -143,14 +141,15 @@ struct TreeWidgetList {
     QTreeWidget view;
 };
 
-void OursTyping(benchmark::State& state, const char* name, const Stats& stats) {
-    OurList list(stats);
+void OursTyping(benchmark::State& state, const char* name, Stats stats) {
+    const std::size_t rows = stats.size();
+    OurList list(std::move(stats));
     std::size_t next = 0;
     for (auto _ : state) {
         const std::string& filter = kTyping[next++ % kTyping.size()];
         Record(state, name, Keystroke(list.view, [&] { list.model.fillList(filter, -1); }));
     }
-    state.counters["rows"] = static_cast<double>(stats.size());
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 void BM_OursTyping(benchmark::State& state) {
@@ -158,8 +157,7 @@ void BM_OursTyping(benchmark::State& state) {
 }
 
 void BM_OursTyping1M(benchmark::State& state) {
-    const Stats stats = MakeStats(kManyPlayers);
-    OursTyping(state, "OursTyping1M", stats);
+    OursTyping(state, "OursTyping1M", MakeStats(kManyPlayers));
     g_peakMegabytes = PeakMegabytes();
     state.counters["peak_MB"] = g_peakMegabytes;
 }

@@ -81,15 +81,8 @@ void FilterRows(benchmark::State& state, std::string filter) {
 
 void SortColumn(benchmark::State& state, int column) {
     const varkon::players::Stats& stats = ListStats();
-    const varkon::list::CellText cellText = [&stats](std::size_t row, int cell) -> std::string_view {
-        const varkon::list::RowTexts texts = varkon::list::RowTextsOf(stats[row]);
-        switch (cell) {
-        case varkon::list::NameColumn: return texts.caption;
-        case varkon::list::KarmaColumn: return texts.karma;
-        case varkon::list::KillsColumn: return texts.kills;
-        case varkon::list::FameColumn: return texts.fame;
-        default: return texts.guild;
-        }
+    const varkon::list::CellText cellText = [&stats](std::size_t row, int cell) {
+        return varkon::list::ColumnText(stats[row], cell);
     };
     for (auto _ : state) benchmark::DoNotOptimize(varkon::list::SortedOrder(stats.size(), column, cellText));
     state.counters["rows"] = static_cast<double>(stats.size());

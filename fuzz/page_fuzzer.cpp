@@ -3,6 +3,7 @@
 // a crash or undefined behaviour (under the sanitizers), a table that differs from the
 // literal rules' table, or a table, filter result or order that breaks its invariants.
 
+#include "compare_items.h"
 #include "literal_page_rules.h"
 
 #include "list/list_rules.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-using varkon::list::CompareItems;
-using varkon::list::RowTexts;
+using varkon::reference::CompareItems;
+using varkon::reference::RowTexts;
 using varkon::players::Stats;
 using varkon::players::TStat;
 namespace text = varkon::text;
@@ -77,29 +78,21 @@ bool SameTable(const Stats& a, const Stats& b) {
 // The literal rules are quadratic; beyond this size a run would spend its time there.
 constexpr std::size_t kLiteralLimit = 40000;
 
-std::string_view CellOf(const RowTexts& row, int column) {
-    switch (column) {
-    case list::NameColumn: return row.caption;
-    case list::KarmaColumn: return row.karma;
-    case list::KillsColumn: return row.kills;
-    case list::FameColumn: return row.fame;
-    default: return row.guild;
-    }
-}
-
 // True when the comparison by column orders these rows totally: always for the text
 // columns; for a number column only when every cell is a number, since a cell that is
 // none compares equal to every other.
 bool TotalOrder(const std::vector<RowTexts>& rows, int column) {
     if (column == list::NameColumn || column == list::GuildColumn) return true;
     return std::all_of(rows.begin(), rows.end(),
-                       [column](const RowTexts& row) { return text::ParseInt32(CellOf(row, column)).has_value(); });
+                       [column](const RowTexts& row) { return text::ParseInt32(row[static_cast<std::size_t>(column)]).has_value(); });
 }
 
 // Sorts rows by every column and checks the order: a permutation; sorted and stable where
 // the comparison is a total order; the identity for the columns that sort nothing.
 void CheckSorts(const std::vector<RowTexts>& rows) {
-    const list::CellText cells = [&rows](std::size_t row, int column) { return CellOf(rows.at(row), column); };
+    const list::CellText cells = [&rows](std::size_t row, int column) {
+        return rows.at(row).at(static_cast<std::size_t>(column));
+    };
     for (int column = -1; column <= list::kColumnCount; ++column) {
         const std::vector<std::uint32_t> order = list::SortedOrder(rows.size(), column, cells);
         Check(order.size() == rows.size(), "the order has a different length");
@@ -134,8 +127,27 @@ void CheckFilter(const Stats& stats, std::string_view filter) {
     Check(next == kept.size(), "the filter kept rows out of table order");
 
     std::vector<RowTexts> shown;
-    for (const std::uint32_t i : kept) shown.push_back(list::RowTextsOf(stats[i]));
+    for (const std::uint32_t i : kept) shown.push_back(varkon::reference::RowTextsOf(stats[i]));
     CheckSorts(shown);
+
+    // The shown rows: the kept rows in table order, then in the sorted order of each column.
+    for (int column = -1; column <= list::kColumnCount; ++column) {
+        const std::vector<std::uint32_t> rows = list::ShownRows(stats, filter, column);
+        Check(std::is_permutation(rows.begin(), rows.end(), kept.begin(), kept.end()),
+              "the shown rows are not the rows the filter keeps");
+        if (column < 0 || column >= list::kColumnCount) {
+            Check(rows == kept, "the shown rows without a column are not in table order");
+            continue;
+        }
+        std::vector<RowTexts> texts;
+        for (const std::uint32_t i : rows) texts.push_back(varkon::reference::RowTextsOf(stats[i]));
+        if (!TotalOrder(texts, column)) continue;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const int result = CompareItems(texts[i - 1], texts[i], column);
+            Check(result <= 0, "adjacent shown rows are out of order");
+            if (result == 0) Check(rows[i - 1] < rows[i], "equal shown rows lost their table order");
+        }
+    }
 }
 
 // Rows straight from the input, cut at TAB into cells and at LF into rows: texts and
@@ -200,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<RowTexts> all;
-    for (const TStat& s : stats) all.push_back(list::RowTextsOf(s));
+    for (const TStat& s : stats) all.push_back(varkon::reference::RowTextsOf(s));
     CheckSorts(all);
 
     CheckSorts(RawRows(input));

@@ -1,12 +1,11 @@
 #include "app/tform1.h"
 
 #include "app/filter_edit.h"
-#include "fetch/client_socket.h"
 #include "fetch/status_fetch.h"
-#include "list/display_text.h"
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"
 #include "players/page_parser.h"
+#include "text/qstring1251.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,12 +26,12 @@
 namespace varkon::app {
 namespace {
 
-// The window's own texts, Windows-1251.
-constexpr std::string_view kCaption = "Varkon status v0.3";
-constexpr std::string_view kRefreshStop = "\xCE\xE1\xED\xEE\xE2\xE8\xF2\xFC/\xCE\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC";
-constexpr std::string_view kExit = "\xC2\xFB\xF5\xEE\xE4";
-constexpr std::string_view kExitQuestion = "\xD3\xF5\xEE\xE4\xE8\xF8\xFC?";
-constexpr std::string_view kExitTitle = "\xC3\xEB\xF3\xEF\xFB\xE9 \xE2\xEE\xEF\xF0\xEE\xF1";
+// The window's own texts.
+constexpr const char* kCaption = "Varkon status v0.3";
+constexpr const char* kRefreshStop = "Обновить/Остановить";
+constexpr const char* kExit = "Выход";
+constexpr const char* kExitQuestion = "Уходишь?";
+constexpr const char* kExitTitle = "Глупый вопрос";
 
 // The stored layout sizes the whole window, frame included: 650 x 428 with a 4-pixel
 // frame and a 19-pixel caption; Qt sizes what is inside the frame.
@@ -43,13 +42,13 @@ constexpr int kCaptionHeight = 19;
 constexpr int kPanelHeight = 21;
 constexpr int kFontPixels = 11;
 
-QString Text(std::string_view cp1251) {
-    return list::DisplayText(cp1251);
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
 }
 
 } // namespace
 
-TForm1::TForm1(fetch::Endpoint server, fetch::ErrorReporter& errors, QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     m_fetch = new fetch::StatusFetch(std::move(server), errors, this);
     m_fetch->setObjectName(QStringLiteral("StatusFetch"));
@@ -60,9 +59,6 @@ TForm1::TForm1(fetch::Endpoint server, fetch::ErrorReporter& errors, QWidget* pa
 
 TForm1::~TForm1() {
     shutDown();
-    // The list reads Stats, which goes before the base class destroys the controls.
-    delete m_list;
-    delete m_model;
 }
 
 void TForm1::buildLayout() {
@@ -104,7 +100,7 @@ void TForm1::buildLayout() {
     row->addWidget(m_edit);
     column->addWidget(m_panel);
 
-    m_model = new list::PlayerListModel(m_stats, this);
+    m_model = new list::PlayerListModel(this);
     m_model->setObjectName(QStringLiteral("ListView1Items"));
     m_list = new list::PlayerListView(client);
     m_list->setObjectName(QStringLiteral("ListView1"));
@@ -138,6 +134,10 @@ void TForm1::connectHandlers() {
     connect(m_fetch, &fetch::StatusFetch::pageReceived, this, &TForm1::ProcessPage);
 }
 
+const players::Stats& TForm1::stats() const {
+    return m_model->table();
+}
+
 void TForm1::N1Click() {
     m_fetch->N1Click();
 }
@@ -152,7 +152,7 @@ void TForm1::N2Click() {
 }
 
 void TForm1::FillList(bool sorted) {
-    m_model->fillList(list::Cp1251Bytes(m_edit->text()), sorted ? m_sortColumn : -1);
+    m_model->fillList(text::ToCp1251(m_edit->text()), sorted ? m_sortColumn : -1);
 }
 
 void TForm1::ApplyFilter() {
@@ -160,8 +160,8 @@ void TForm1::ApplyFilter() {
     showCount();
 }
 
-void TForm1::ShowTable() {
-    FillList(false);
+void TForm1::ShowTable(players::Stats&& stats) {
+    m_model->setTable(std::move(stats), text::ToCp1251(m_edit->text()), -1);
     showStatusText({});
     showCount();
 }
@@ -176,12 +176,11 @@ void TForm1::Edit1Change() {
 }
 
 void TForm1::ProcessPage(const std::string& page) {
-    m_stats = players::ParsePage(page);
-    ShowTable();
+    ShowTable(players::ParsePage(page));
 }
 
 void TForm1::showStatusText(const std::string& cp1251) {
-    m_statusText->setText(list::DisplayText(cp1251));
+    m_statusText->setText(text::FromCp1251(cp1251));
 }
 
 void TForm1::showCount() {
@@ -220,7 +219,7 @@ bool TForm1::FormKeyPress(const QKeyEvent& key) {
     m_edit->setFocus(Qt::OtherFocusReason);
     const QChar typed = key.text().front();
     const bool control = typed.unicode() < 32;
-    const QString text = control ? QString() : list::DisplayText(list::Cp1251Bytes(QString(typed)));
+    const QString text = control ? QString() : text::FromCp1251(text::ToCp1251(QString(typed)));
     if (m_edit->text() != text) m_edit->setText(text);
     m_edit->deselect();
     m_edit->setCursorPosition(1);
@@ -236,10 +235,7 @@ void TForm1::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
     qApp->removeEventFilter(this);
-    fetch::ClientSocket& socket = m_fetch->clientSocket();
-    QObject::disconnect(&socket, nullptr, nullptr, nullptr);
-    QObject::disconnect(m_fetch, nullptr, nullptr, nullptr);
-    socket.close();
+    m_fetch->abandon();
 }
 
 } // namespace varkon::app

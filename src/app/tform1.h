@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fetch/endpoint.h"
-#include "fetch/error_reporter.h"
+#include "report/error_reporter.h"
 #include "players/player_table.h"
 
 #include <QMainWindow>
@@ -29,8 +29,8 @@ class FilterEdit;
 
 // The program's one window: the menu (N1 refresh/stop, N2 exit, N01 the row count),
 // the filter box Edit1 on Panel1, the player list ListView1, the status line
-// StatusBar1 and the fetch with its socket ClientSocket1. It owns the player table
-// (Stats) and the sort column (SortColumn). Typing anywhere in the window starts a
+// StatusBar1 and the fetch StatusFetch. The list's model holds the player table
+// (Stats); the window keeps the sort column (SortColumn). Typing anywhere in the window starts a
 // new filter, F5 anywhere refreshes or stops, and closing the window ends the run
 // without running any more of the fetch's handlers.
 class TForm1 : public QMainWindow {
@@ -38,7 +38,7 @@ class TForm1 : public QMainWindow {
 
 public:
     // The window with its stored layout, centred on the screen, fetching from server; errors go to errors.
-    TForm1(fetch::Endpoint server, fetch::ErrorReporter& errors, QWidget* parent = nullptr);
+    TForm1(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The refresh/stop command (menu N1, key F5): starts a fetch or stops the running one.
@@ -46,20 +46,20 @@ public:
     // The exit command (menu N2): asks "Уходишь?" and closes the window on Yes.
     void N2Click();
 
-    // Rebuilds the list from Stats under the filter box's text, sorted by SortColumn when sorted is true.
+    // Rebuilds the list from the model's Stats under the filter box's text, sorted by SortColumn when sorted is true.
     void FillList(bool sorted);
     // Edit1's change: FillList(sorted) and the count.
     void ApplyFilter();
-    // After a processed page: FillList(unsorted), an empty status text and the count.
-    void ShowTable();
+    // After a processed page: the list shows the new Stats under the filter, unsorted; an empty status text and the count.
+    void ShowTable(players::Stats&& stats);
     // A header click: SortColumn := column and the rows sorted by it.
     void ListView1ColumnClick(int column);
 
     // The player table of the last processed page.
-    const players::Stats& stats() const { return m_stats; }
+    const players::Stats& stats() const;
     // The column the list is sorted by, -1 for none.
     int sortColumn() const { return m_sortColumn; }
-    // The fetch behind N1 (its socket is ClientSocket1).
+    // The fetch behind N1.
     fetch::StatusFetch& statusFetch() { return *m_fetch; }
 
 protected:
@@ -78,7 +78,6 @@ private:
     void showCount();
     void shutDown();
 
-    players::Stats m_stats;
     int m_sortColumn = -1;
     fetch::StatusFetch* m_fetch = nullptr;
     list::PlayerListModel* m_model = nullptr;

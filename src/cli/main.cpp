@@ -3,8 +3,8 @@
 // standard output.
 #include "cli/cli_options.h"
 #include "cli/page_file.h"
-#include "cli/shown_rows.h"
 #include "cli/table_output.h"
+#include "list/list_rules.h"
 #include "players/page_parser.h"
 #ifdef VARKON_PLAYERS_FETCH
 #include "cli/server_page.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     }
 
     const varkon::players::Stats stats = varkon::players::ParsePage(response);
-    const std::vector<std::uint32_t> rows = ShownRows(stats, options.filter, options.sortColumn);
+    const std::vector<std::uint32_t> rows = varkon::list::ShownRows(stats, options.filter, options.sortColumn);
     const std::string output =
         options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows);
     if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {

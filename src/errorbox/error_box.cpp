@@ -1,7 +1,7 @@
 #include "errorbox/error_box.h"
 
 #include "errorbox/error_box_rules.h"
-#include "text/codepage1251.h"
+#include "text/qstring1251.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -10,15 +10,6 @@
 #include <utility>
 
 namespace varkon::errorbox {
-
-namespace {
-
-QString FromCp1251(const std::string& bytes)
-{
-    return QString::fromStdString(text::Cp1251ToUtf8(bytes));
-}
-
-} // namespace
 
 ErrorBox::ErrorBox(QWidget* parent)
     : m_parent(parent)
@@ -32,7 +23,7 @@ void ErrorBox::setPresenter(Presenter presenter)
 
 std::string ErrorBox::applicationCaption()
 {
-    return ErrorBoxCaption(text::Utf8ToCp1251(QCoreApplication::applicationFilePath().toStdString()));
+    return ErrorBoxCaption(text::ToCp1251(QCoreApplication::applicationFilePath()));
 }
 
 void ErrorBox::reportError(const std::string& message)
@@ -47,7 +38,7 @@ void ErrorBox::reportError(const std::string& message)
 
 void ErrorBox::showMessageBox(const std::string& text, const std::string& caption) const
 {
-    QMessageBox box(QMessageBox::Critical, FromCp1251(caption), FromCp1251(text), QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Critical, text::FromCp1251(caption), text::FromCp1251(text), QMessageBox::Ok, m_parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

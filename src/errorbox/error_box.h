@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fetch/error_reporter.h"
+#include "report/error_reporter.h"
 
 #include <functional>
 #include <string>
@@ -12,7 +12,7 @@ namespace varkon::errorbox {
 // The application's error box: a modal critical message box with one OK button. The
 // text and caption follow the rules in error_box_rules.h; what shows them can be
 // replaced, so tests see exactly what a user would without a box on screen.
-class ErrorBox : public fetch::ErrorReporter {
+class ErrorBox : public report::ErrorReporter {
 public:
     // Shows one box; text and caption are Windows-1251 bytes. Runs until the box is closed.
     using Presenter = std::function<void(const std::string& text, const std::string& caption)>;

@@ -1,6 +1,6 @@
 #include "fetch/client_socket.h"
 
-#include "text/codepage1251.h"
+#include "text/qstring1251.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -68,7 +68,7 @@ std::string AsyncSocketErrorText(int code)
     return "Asynchronous socket error " + std::to_string(code);
 }
 
-ClientSocket::ClientSocket(ErrorReporter& errors, QObject* parent)
+ClientSocket::ClientSocket(report::ErrorReporter& errors, QObject* parent)
     : QObject(parent)
     , m_errors(errors)
 {
@@ -185,7 +185,7 @@ void ClientSocket::lookupFinished(quint64 attempt, const QHostInfo& info)
         m_state = State::Idle;
         const QString reason = info.error() == QHostInfo::NoError ? QStringLiteral("No address for the host")
                                                                   : info.errorString();
-        m_errors.reportError(WindowsSocketErrorText(text::Utf8ToCp1251(reason.toStdString()), kLookupFailedCode,
+        m_errors.reportError(WindowsSocketErrorText(text::ToCp1251(reason), kLookupFailedCode,
                                                     "ASync Lookup"));
         return;
     }

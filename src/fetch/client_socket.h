@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fetch/error_reporter.h"
+#include "report/error_reporter.h"
 
 #include <QObject>
 #include <QtGlobal>
@@ -24,15 +24,13 @@ namespace varkon::fetch {
 class ClientSocket : public QObject {
     Q_OBJECT
 public:
-    explicit ClientSocket(ErrorReporter& errors, QObject* parent = nullptr);
+    explicit ClientSocket(report::ErrorReporter& errors, QObject* parent = nullptr);
     ~ClientSocket() override;
 
     // The host name or address literal the next open() connects to.
     void setHost(const std::string& host);
     // The TCP port the next open() connects to.
     void setPort(quint16 port);
-    const std::string& host() const { return m_host; }
-    quint16 port() const { return m_port; }
 
     // Starts a lookup and connection and returns at once; gives up a pending attempt first; does nothing while active.
     void open();
@@ -73,7 +71,7 @@ private:
     void failConnection(int errorNumber);
     void failOnApi(int errorNumber, const char* api);
 
-    ErrorReporter& m_errors;
+    report::ErrorReporter& m_errors;
     std::string m_host;
     quint16 m_port = 0;
     State m_state = State::Idle;

@@ -1,7 +1,6 @@
 #include "fetch/fetch_once.h"
 
-#include "fetch/client_socket.h"
-#include "fetch/error_reporter.h"
+#include "report/error_reporter.h"
 #include "fetch/status_fetch.h"
 
 #include <QEventLoop>
@@ -10,22 +9,16 @@ namespace varkon::fetch {
 
 namespace {
 
-class FirstErrorReporter : public ErrorReporter {
+class FirstErrorReporter : public report::ErrorReporter {
 public:
-    explicit FirstErrorReporter(std::function<void()> onError)
-        : m_onError(std::move(onError))
-    {
-    }
     void reportError(const std::string& message) override
     {
         if (m_first.empty())
             m_first = message;
-        m_onError();
     }
     const std::string& first() const { return m_first; }
 
 private:
-    std::function<void()> m_onError;
     std::string m_first;
 };
 
@@ -35,20 +28,19 @@ FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const st
 {
     QEventLoop loop;
     bool ended = false;
-    const auto end = [&] {
-        ended = true;
-        loop.quit();
-    };
     FetchOutcome outcome;
-    FirstErrorReporter errors(end);
+    FirstErrorReporter errors;
     StatusFetch fetch(server, errors);
     QObject::connect(&fetch, &StatusFetch::statusText, [&](const std::string& text) {
         if (onStatus)
             onStatus(text);
     });
     QObject::connect(&fetch, &StatusFetch::pageReceived, [&](const std::string& page) { outcome.page = page; });
-    // Connected after the fetch's own handler, so the page is handed over before the end.
-    QObject::connect(&fetch.clientSocket(), &ClientSocket::disconnected, end);
+    // A failure's report follows the end within the same call, so it is recorded before the loop returns.
+    QObject::connect(&fetch, &StatusFetch::fetchEnded, [&] {
+        ended = true;
+        loop.quit();
+    });
     fetch.N1Click();
     if (!ended)
         loop.exec();

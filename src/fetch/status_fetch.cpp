@@ -20,11 +20,11 @@ std::string PageTooLargeText()
     return Cp1251("Ответ сервера больше 256 МиБ, прием данных остановлен");
 }
 
-StatusFetch::StatusFetch(Endpoint server, ErrorReporter& errors, QObject* parent)
+StatusFetch::StatusFetch(Endpoint server, report::ErrorReporter& errors, QObject* parent)
     : QObject(parent)
     , m_server(std::move(server))
     , m_errors(errors)
-    , m_clientSocket(errors, this)
+    , m_clientSocket(*this, this)
 {
     connect(&m_clientSocket, &ClientSocket::connecting, this, &StatusFetch::ClientSocket1Connecting);
     connect(&m_clientSocket, &ClientSocket::connected, this, &StatusFetch::ClientSocket1Connect);
@@ -43,6 +43,8 @@ std::string StatusFetch::requestText() const
 
 void StatusFetch::N1Click()
 {
+    if (m_abandoned)
+        return;
     if (m_clientSocket.isActive()) {
         m_stoppedByUser = true;
         m_clientSocket.close();
@@ -50,9 +52,34 @@ void StatusFetch::N1Click()
     }
     emit fetchStarting();
     m_stoppedByUser = false;
+    m_running = true;
     m_clientSocket.setHost(m_server.host);
     m_clientSocket.setPort(m_server.port);
     m_clientSocket.open();
+}
+
+void StatusFetch::abandon()
+{
+    m_abandoned = true;
+    m_running = false;
+    QObject::disconnect(&m_clientSocket, nullptr, this, nullptr);
+    m_clientSocket.close();
+}
+
+void StatusFetch::end()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    emit fetchEnded();
+}
+
+void StatusFetch::reportError(const std::string& message)
+{
+    if (m_abandoned)
+        return;
+    end();
+    m_errors.reportError(message);
 }
 
 void StatusFetch::ClientSocket1Connecting()
@@ -88,6 +115,7 @@ void StatusFetch::ClientSocket1Disconnect()
 {
     if (m_stoppedByUser) {
         emit statusText(Cp1251("Остановлено"));
+        end();
         return;
     }
     emit statusText(Cp1251("Все"));
@@ -96,6 +124,7 @@ void StatusFetch::ClientSocket1Disconnect()
         m_pageBuffer.clear();
         emit pageReceived(page);
     }
+    end();
 }
 
 } // namespace varkon::fetch

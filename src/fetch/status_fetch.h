@@ -2,7 +2,7 @@
 
 #include "fetch/client_socket.h"
 #include "fetch/endpoint.h"
-#include "fetch/error_reporter.h"
+#include "report/error_reporter.h"
 
 #include <QObject>
 
@@ -14,23 +14,28 @@ namespace varkon::fetch {
 // One HTTP/1.0 exchange per start with the status server: connect, send the fixed GET
 // request, collect everything until the server closes, then hand the bytes over. Every
 // stage is reported as a status text; no widget is involved, so the window and the
-// command-line program drive the same code on a Qt event loop.
-class StatusFetch : public QObject {
+// command-line program drive the same code on a Qt event loop. The socket is the
+// fetch's own: callers see the fetch's signals and state, never the connection.
+class StatusFetch : public QObject, private report::ErrorReporter {
     Q_OBJECT
 public:
     // Received text is bounded: a fetch whose PageBuffer would pass this many bytes is stopped.
     static constexpr std::size_t kMaxPageBytes = std::size_t(256) << 20;
 
-    StatusFetch(Endpoint server, ErrorReporter& errors, QObject* parent = nullptr);
+    StatusFetch(Endpoint server, report::ErrorReporter& errors, QObject* parent = nullptr);
 
     // The refresh/stop command: stops the active fetch, otherwise starts one (giving up a pending start).
     void N1Click();
-    ClientSocket& clientSocket() { return m_clientSocket; }
+    // Gives the fetch up for the program's end: the connection is closed and nothing more is emitted or reported.
+    void abandon();
+    // True while connected to the server, from the connection until its end.
+    bool isConnected() const { return m_clientSocket.isActive(); }
+    // True while the server's name is looked up or the connection is attempted.
+    bool isConnecting() const { return m_clientSocket.isOpening(); }
     // PageBuffer: the bytes received in the current fetch; kept after a stop until the next connection.
     const std::string& pageBuffer() const { return m_pageBuffer; }
     // StoppedByUser: set by a stop, cleared by a start.
     bool stoppedByUser() const { return m_stoppedByUser; }
-    const Endpoint& server() const { return m_server; }
     // The exact request bytes sent on every connection.
     std::string requestText() const;
 
@@ -41,6 +46,8 @@ signals:
     void statusText(const std::string& cp1251);
     // The whole response of a fetch that ended by the server's close with at least one byte; PageBuffer is already empty.
     void pageReceived(const std::string& page);
+    // A started fetch has ended, once per start: after the server's close (and pageReceived), a stop, or before a failure's report.
+    void fetchEnded();
 
 private slots:
     void ClientSocket1Connecting();
@@ -49,11 +56,17 @@ private slots:
     void ClientSocket1Disconnect();
 
 private:
+    // The socket's failures pass here: the fetch ends, then the report goes on to the program's reporter.
+    void reportError(const std::string& message) override;
+    void end();
+
     Endpoint m_server;
-    ErrorReporter& m_errors;
+    report::ErrorReporter& m_errors;
     ClientSocket m_clientSocket;
     std::string m_pageBuffer;
     bool m_stoppedByUser = false;
+    bool m_running = false;
+    bool m_abandoned = false;
 };
 
 // The error text shown when a server's answer passes kMaxPageBytes, in Windows-1251 bytes.

@@ -11,26 +11,6 @@
 namespace varkon::list {
 namespace {
 
-std::string_view CellOf(const RowTexts& row, int column) noexcept {
-    switch (column) {
-    case NameColumn: return row.caption;
-    case KarmaColumn: return row.karma;
-    case KillsColumn: return row.kills;
-    case FameColumn: return row.fame;
-    case GuildColumn: return row.guild;
-    default: return {};
-    }
-}
-
-int CompareNumbers(std::string_view a, std::string_view b) noexcept {
-    const std::optional<std::int32_t> x = text::ParseInt32(a);
-    const std::optional<std::int32_t> y = text::ParseInt32(b);
-    if (!x || !y) return 0;
-    if (*x > *y) return -1;
-    if (*x < *y) return 1;
-    return 0;
-}
-
 // A text key: the first eight bytes as a big-endian number decide most comparisons
 // without touching the key arena.
 struct TextKey {
@@ -100,8 +80,15 @@ std::vector<std::uint32_t> SortByNumber(std::size_t count, int column, const Cel
 
 } // namespace
 
-RowTexts RowTextsOf(const players::TStat& stat) noexcept {
-    return RowTexts{stat.Name, stat.KarmaText, stat.KillsText, stat.FameText, stat.Guild};
+std::string_view ColumnText(const players::TStat& stat, int column) noexcept {
+    switch (column) {
+    case NameColumn: return stat.Name;
+    case KarmaColumn: return stat.KarmaText;
+    case KillsColumn: return stat.KillsText;
+    case FameColumn: return stat.FameText;
+    case GuildColumn: return stat.Guild;
+    default: return {};
+    }
 }
 
 bool PassesFilter(std::string_view filterLower, std::string_view nameLower) noexcept {
@@ -130,20 +117,6 @@ int CompareText(std::string_view a, std::string_view b) noexcept {
     return (result > 0) - (result < 0);
 }
 
-int CompareItems(const RowTexts& a, const RowTexts& b, int column) {
-    switch (column) {
-    case NameColumn:
-    case GuildColumn:
-        return CompareText(text::LowerCase1251(CellOf(a, column)), text::LowerCase1251(CellOf(b, column)));
-    case KarmaColumn:
-    case KillsColumn:
-    case FameColumn:
-        return CompareNumbers(CellOf(a, column), CellOf(b, column));
-    default:
-        return 0;
-    }
-}
-
 std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const CellText& cellText) {
     switch (column) {
     case NameColumn:
@@ -159,6 +132,16 @@ std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const Cell
         return order;
     }
     }
+}
+
+std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_view filterText, int sortColumn) {
+    const std::vector<std::uint32_t> kept = FilterRows(stats, filterText);
+    if (sortColumn < 0 || sortColumn >= kColumnCount || kept.size() < 2) return kept;
+    const std::vector<std::uint32_t> order = SortedOrder(
+        kept.size(), sortColumn, [&](std::size_t row, int column) { return ColumnText(stats[kept[row]], column); });
+    std::vector<std::uint32_t> shown(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) shown[i] = kept[order[i]];
+    return shown;
 }
 
 } // namespace varkon::list

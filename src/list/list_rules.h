@@ -16,17 +16,8 @@ namespace varkon::list {
 enum Column : int { NameColumn = 0, KarmaColumn = 1, KillsColumn = 2, FameColumn = 3, GuildColumn = 4 };
 inline constexpr int kColumnCount = 5;
 
-// The five texts of one list row, in column order.
-struct RowTexts {
-    std::string_view caption;
-    std::string_view karma;
-    std::string_view kills;
-    std::string_view fame;
-    std::string_view guild;
-};
-
-// The texts a player's row shows: Name, KarmaText, KillsText, FameText, Guild.
-RowTexts RowTextsOf(const players::TStat& stat) noexcept;
+// The text a player's row shows in a column: Name, KarmaText, KillsText, FameText, Guild for 0-4; "" for any other.
+std::string_view ColumnText(const players::TStat& stat, int column) noexcept;
 
 // True when the (already lower-cased) filter is empty or occurs byte for byte in nameLower.
 bool PassesFilter(std::string_view filterLower, std::string_view nameLower) noexcept;
@@ -37,13 +28,13 @@ std::vector<std::uint32_t> FilterRows(const players::Stats& stats, std::string_v
 // The text rule: unsigned byte order, a prefix before its extensions, empty texts after all others; -1, 0 or +1.
 int CompareText(std::string_view a, std::string_view b) noexcept;
 
-// Compares two rows by a column: 0 and 4 by the text rule on lower-cased texts, 1-3 greatest number first (0 when either is no number), any other column 0.
-int CompareItems(const RowTexts& a, const RowTexts& b, int column);
-
 // The text of one cell of a row: row < count, column 0-4.
 using CellText = std::function<std::string_view(std::size_t row, int column)>;
 
-// The stable order of rows 0..count-1 under CompareItems by column, each row's key read once (a number column's non-number rows keep their places); identity for any other column.
+// The stable order of rows 0..count-1 by column, each row's key read once: 0 and 4 by the text rule on lower-cased texts, 1-3 greatest number first (a non-number row keeps its place); identity for any other column.
 std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const CellText& cellText);
+
+// Indexes of the players the list shows: those passing the filter (Windows-1251, any case) in table order, then stably sorted by column 0-4 (-1 or any other column: table order).
+std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_view filterText, int sortColumn);
 
 } // namespace varkon::list

@@ -1,34 +1,37 @@
 #include "list/player_list_model.h"
 
-#include "list/display_text.h"
 #include "list/row_shading.h"
+#include "text/qstring1251.h"
 
 #include <QBrush>
 
 #include <array>
+#include <utility>
 
 namespace varkon::list {
 namespace {
 
-// Column captions, Windows-1251: "Имя", "Карма", "Убийства", "Известность", "Гильдия".
-constexpr std::array<std::string_view, kColumnCount> kColumnCaptions = {
-    "\xC8\xEC\xFF",
-    "\xCA\xE0\xF0\xEC\xE0",
-    "\xD3\xE1\xE8\xE9\xF1\xF2\xE2\xE0",
-    "\xC8\xE7\xE2\xE5\xF1\xF2\xED\xEE\xF1\xF2\xFC",
-    "\xC3\xE8\xEB\xFC\xE4\xE8\xFF",
+// Column captions.
+constexpr std::array<const char*, kColumnCount> kColumnCaptions = {
+    "Имя", "Карма", "Убийства", "Известность", "Гильдия",
 };
 
 } // namespace
 
-PlayerListModel::PlayerListModel(const players::Stats& stats, QObject* parent)
-    : QAbstractTableModel(parent), m_stats(stats) {}
+PlayerListModel::PlayerListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void PlayerListModel::setTable(players::Stats&& stats, std::string_view filterCp1251, int sortColumn) {
+    beginResetModel();
+    m_stats = std::move(stats);
+    m_captionEdits.clear();
+    m_shown = ShownRows(m_stats, filterCp1251, sortColumn);
+    endResetModel();
+}
 
 void PlayerListModel::fillList(std::string_view filterCp1251, int sortColumn) {
     beginResetModel();
     m_captionEdits.clear();
-    m_shown = FilterRows(m_stats, filterCp1251);
-    if (sortColumn >= 0 && sortColumn < kColumnCount && m_shown.size() > 1) applyOrder(sortOrder(sortColumn));
+    m_shown = ShownRows(m_stats, filterCp1251, sortColumn);
     endResetModel();
 }
 
@@ -68,15 +71,7 @@ std::string_view PlayerListModel::cellText(int row, int column) const {
         const auto edit = m_captionEdits.find(player);
         if (edit != m_captionEdits.end()) return edit->second;
     }
-    const RowTexts texts = RowTextsOf(m_stats[player]);
-    switch (column) {
-    case NameColumn: return texts.caption;
-    case KarmaColumn: return texts.karma;
-    case KillsColumn: return texts.kills;
-    case FameColumn: return texts.fame;
-    case GuildColumn: return texts.guild;
-    default: return {};
-    }
+    return ColumnText(m_stats[player], column);
 }
 
 std::uint32_t PlayerListModel::statIndex(int row) const {
@@ -96,7 +91,7 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return DisplayText(cellText(index.row(), index.column()));
+        return text::FromCp1251(cellText(index.row(), index.column()));
     case Qt::BackgroundRole:
         return QBrush(ListView1CustomDrawItem(index.row()));
     default:
@@ -107,7 +102,7 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
 QVariant PlayerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return DisplayText(kColumnCaptions[static_cast<std::size_t>(section)]);
+    return QString::fromUtf8(kColumnCaptions[static_cast<std::size_t>(section)]);
 }
 
 Qt::ItemFlags PlayerListModel::flags(const QModelIndex& index) const {
@@ -119,7 +114,7 @@ Qt::ItemFlags PlayerListModel::flags(const QModelIndex& index) const {
 bool PlayerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.column() != NameColumn || index.row() >= rowCount())
         return false;
-    m_captionEdits[statIndex(index.row())] = Cp1251Bytes(value.toString());
+    m_captionEdits[statIndex(index.row())] = text::ToCp1251(value.toString());
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

@@ -13,21 +13,27 @@
 
 namespace varkon::list {
 
-// The rows of ListView1: a view over the player table through a vector of shown
-// player indexes, so that a refill or a sort of a million rows moves only integers.
-// Texts stay Windows-1251 bytes and are decoded only for the cells that are shown.
-// A caption edited in place lives in this model until the next refill.
+// The rows of ListView1: the player table it owns, shown through a vector of player
+// indexes, so that a refill or a sort of a million rows moves only integers. Texts
+// stay Windows-1251 bytes and are decoded only for the cells that are shown. A
+// caption edited in place lives in this model until the next refill.
 class PlayerListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // A model over stats, which must outlive it; empty until the first fillList.
-    explicit PlayerListModel(const players::Stats& stats, QObject* parent = nullptr);
+    // An empty table with no rows.
+    explicit PlayerListModel(QObject* parent = nullptr);
+
+    // Takes a new table and shows it in one reset, rows as fillList(filterCp1251, sortColumn) makes them; nothing reads the old table after the reset has begun.
+    void setTable(players::Stats&& stats, std::string_view filterCp1251 = {}, int sortColumn = -1);
+
+    // The player table the rows are taken from.
+    const players::Stats& table() const { return m_stats; }
 
     // Rebuilds the rows from the table in one reset: players whose name passes the filter, in table order, then sorted by sortColumn (-1: left in table order); caption edits are dropped.
     void fillList(std::string_view filterCp1251, int sortColumn);
 
-    // Reorders the shown rows by a column with the CompareItems rules, edited captions included; rows, edits and selection stay.
+    // Reorders the shown rows by a column with SortedOrder, edited captions included; rows, edits and selection stay.
     void sortRows(int column);
 
     // The Windows-1251 text of a cell as shown: row < rowCount(), column 0-4 (an edited caption replaces the name).
@@ -49,7 +55,7 @@ private:
     // Puts the shown rows in the given order of their display rows.
     void applyOrder(const std::vector<std::uint32_t>& order);
 
-    const players::Stats& m_stats;
+    players::Stats m_stats;
     std::vector<std::uint32_t> m_shown;
     std::unordered_map<std::uint32_t, std::string> m_captionEdits;
 };

@@ -132,8 +132,6 @@ std::string StripTags(std::string_view text) {
     return out;
 }
 
-std::string NextCell(std::string_view& row) { return StripTags(TakeCell(row)); }
-
 std::string_view LongestLine(std::string_view response) noexcept {
     std::string_view longest;
     std::size_t pos = 0;

@@ -16,9 +16,6 @@ std::string_view CopyRange(std::string_view text, long long from, long long to) 
 // Removes every tag, a "<" through the first ">" after it; a ">" with no "<" before it, and a "<" with no ">" after it, stay as text.
 std::string StripTags(std::string_view text);
 
-// Takes the next "<td>"..."</td>" cell out of row (tags stripped) and drops the row up to and including that "</td>" (4 bytes when there is none).
-std::string NextCell(std::string_view& row);
-
 // The first longest line of a response; lines end at CR, LF or CR LF, and a NUL byte ends the text.
 std::string_view LongestLine(std::string_view response) noexcept;
 

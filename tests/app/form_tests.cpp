@@ -1,5 +1,4 @@
 #include "app/tform1.h"
-#include "fetch/client_socket.h"
 #include "fetch/status_fetch.h"
 #include "players/page_parser.h"
 #include "test_server.h"
@@ -40,7 +39,7 @@ using varkon::testsupport::ConnectionScript;
 using varkon::testsupport::Ending;
 using varkon::testsupport::TestServer;
 
-class RecordingErrors : public varkon::fetch::ErrorReporter {
+class RecordingErrors : public varkon::report::ErrorReporter {
 public:
     void reportError(const std::string& message) override { messages.push_back(message); }
     std::vector<std::string> messages;
@@ -114,7 +113,7 @@ TEST_F(FormTest, StoredLayout) {
     EXPECT_EQ(m_form->size(), QSize(642, 401));
     for (const char* name : {"MainMenu1", "Panel1", "Edit1", "ListView1", "StatusBar1"})
         EXPECT_NE(m_form->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    EXPECT_NE(m_form->findChild<varkon::fetch::ClientSocket*>(QStringLiteral("ClientSocket1")), nullptr);
+    EXPECT_NE(m_form->findChild<QObject*>(QStringLiteral("ClientSocket1")), nullptr);
 
     const QList<QAction*> items = m_form->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions();
     ASSERT_EQ(items.size(), 3);
@@ -346,14 +345,14 @@ TEST_F(FormTest, F5FromFilterBoxStartsAndStops) {
     m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
     Open(m_server->port());
     m_edit->setFocus();
-    varkon::fetch::ClientSocket& socket = m_form->statusFetch().clientSocket();
+    const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
     QTest::keyClick(m_edit, Qt::Key_F5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetch.isConnected(); }, 5000));
     QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(m_edit, &repeat);
-    EXPECT_TRUE(socket.isActive()) << "an auto-repeated release does nothing";
+    EXPECT_TRUE(fetch.isConnected()) << "an auto-repeated release does nothing";
     QTest::keyClick(m_edit, Qt::Key_F5);
-    EXPECT_FALSE(socket.isActive());
+    EXPECT_FALSE(fetch.isConnected());
     EXPECT_TRUE(m_form->statusFetch().stoppedByUser());
     EXPECT_TRUE(m_edit->hasFocus());
     EXPECT_TRUE(m_errors.messages.empty());
@@ -374,9 +373,9 @@ void AnswerQuestion(QMessageBox::StandardButton answer, QString* text, QString* 
 TEST_F(FormTest, ExitQuestionNoKeepsRunningFetch) {
     m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
     Open(m_server->port());
-    varkon::fetch::ClientSocket& socket = m_form->statusFetch().clientSocket();
+    const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
     m_form->N1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetch.isConnected(); }, 5000));
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     AnswerQuestion(QMessageBox::No, &text, &title, &icon);
@@ -385,13 +384,13 @@ TEST_F(FormTest, ExitQuestionNoKeepsRunningFetch) {
     EXPECT_EQ(title.toUtf8(), QByteArray("Глупый вопрос"));
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_TRUE(m_form->isVisible());
-    EXPECT_TRUE(socket.isActive());
+    EXPECT_TRUE(fetch.isConnected());
 }
 
 TEST_F(FormTest, ExitQuestionYesClosesWithoutHandlers) {
     m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\nabc"}}, Ending::Hold}});
     Open(m_server->port());
-    varkon::fetch::ClientSocket& socket = m_form->statusFetch().clientSocket();
+    const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
     m_form->N1Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->statusFetch().pageBuffer().size() > 3; }, 5000));
     const QString status = StatusText();
@@ -401,7 +400,7 @@ TEST_F(FormTest, ExitQuestionYesClosesWithoutHandlers) {
     m_form->N2Click();
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_FALSE(m_form->isVisible());
-    EXPECT_FALSE(socket.isActive());
+    EXPECT_FALSE(fetch.isConnected());
     EXPECT_EQ(StatusText(), status) << "no handler writes the status line at the end";
     EXPECT_EQ(m_count->text(), QStringLiteral("0"));
 }

@@ -1,4 +1,5 @@
 // Runs the built varkon-players on saved pages and checks what it prints and how it exits.
+#include "child_process.h"
 #include "text/codepage1251.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -29,49 +24,13 @@ const std::string kSamplePlayers = "300"; // data/README.md: the sample holds 30
 
 std::string Fixture(const std::string& name) { return kSourceDir + "/tests/data/" + name; }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = varkon::testsupport::ChildRun;
 
 // Runs the command with args, standard input from stdinPath (or /dev/null), and collects its output and exit status.
 Result RunPlayers(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null") {
-    const std::string dir = testing::TempDir();
-    const std::string outPath = dir + "varkon-players-" + std::to_string(::getpid()) + ".out";
-    const std::string errPath = dir + "varkon-players-" + std::to_string(::getpid()) + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(kBinary.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    const int spawned = posix_spawn(&pid, kBinary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << kBinary << ": " << std::strerror(spawned);
-        return result;
-    }
-    int wait = 0;
-    while (::waitpid(pid, &wait, 0) < 0 && errno == EINTR) {}
-    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
-    result.out = ReadAll(outPath);
-    result.err = ReadAll(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    return result;
+    varkon::testsupport::ChildOptions options;
+    options.stdinPath = stdinPath;
+    return varkon::testsupport::RunChild(kBinary, args, options);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fetch/error_reporter.h"
+#include "report/error_reporter.h"
 #include "fetch/status_fetch.h"
 #include "text/codepage1251.h"
 
@@ -44,7 +44,7 @@ inline std::string Utf8(std::string_view cp1251)
 }
 
 // Records every error with how many status texts had been shown when it came.
-class RecordingReporter : public ErrorReporter {
+class RecordingReporter : public report::ErrorReporter {
 public:
     explicit RecordingReporter(const std::vector<std::string>& statuses)
         : m_statuses(statuses)

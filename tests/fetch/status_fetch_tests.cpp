@@ -188,7 +188,7 @@ TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection)
     probe.fetch.N1Click();
     EXPECT_TRUE(probe.lastStatusIs(kStopped));
     EXPECT_TRUE(probe.fetch.stoppedByUser());
-    EXPECT_FALSE(probe.fetch.clientSocket().isActive());
+    EXPECT_FALSE(probe.fetch.isConnected());
     RunFor(100);
     EXPECT_TRUE(probe.pages.empty());
     EXPECT_EQ(probe.fetch.pageBuffer(), "partial ");
@@ -244,8 +244,8 @@ TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect)
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
     EXPECT_EQ(probe.reporter.errors, (std::vector<std::string>{"Asynchronous socket error 10061"}));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting()}));
-    EXPECT_FALSE(probe.fetch.clientSocket().isActive());
-    EXPECT_FALSE(probe.fetch.clientSocket().isOpening());
+    EXPECT_FALSE(probe.fetch.isConnected());
+    EXPECT_FALSE(probe.fetch.isConnecting());
 
     probe.fetch.N1Click();
     EXPECT_EQ(probe.starts, 2);
@@ -265,7 +265,7 @@ TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports)
                                             + " (10054), on API 'recv'");
     EXPECT_EQ(probe.reporter.statusCountAtError[0], 4u);
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"part of a page"}));
-    EXPECT_FALSE(probe.fetch.clientSocket().isActive());
+    EXPECT_FALSE(probe.fetch.isConnected());
 
     probe.fetch.N1Click();
     EXPECT_EQ(probe.starts, 2);
@@ -310,7 +310,7 @@ TEST(StatusFetch, FailedLookupShowsOnlyTheErrorBox)
     RunFor(50);
     EXPECT_TRUE(probe.statuses.empty());
     EXPECT_TRUE(probe.pages.empty());
-    EXPECT_FALSE(probe.fetch.clientSocket().isOpening());
+    EXPECT_FALSE(probe.fetch.isConnecting());
 }
 
 struct RefreshCase {
@@ -379,10 +379,10 @@ TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection)
     probe.fetch.N1Click();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Connecting()); }));
     RunFor(50);
-    ASSERT_TRUE(probe.fetch.clientSocket().isOpening());
+    ASSERT_TRUE(probe.fetch.isConnecting());
     probe.fetch.N1Click();
     RunFor(50);
-    ASSERT_TRUE(probe.fetch.clientSocket().isOpening());
+    ASSERT_TRUE(probe.fetch.isConnecting());
     probe.fetch.N1Click();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }, 5000));
     RunFor(200);
@@ -410,7 +410,7 @@ TEST(StatusFetch, AnswerLargerThan256MiBIsStopped)
     EXPECT_EQ(probe.reporter.statusCountAtError[0], probe.statuses.size());
     EXPECT_TRUE(probe.pages.empty());
     EXPECT_TRUE(probe.fetch.stoppedByUser());
-    EXPECT_FALSE(probe.fetch.clientSocket().isActive());
+    EXPECT_FALSE(probe.fetch.isConnected());
     EXPECT_LE(probe.fetch.pageBuffer().size(), StatusFetch::kMaxPageBytes);
     EXPECT_GT(probe.fetch.pageBuffer().size(), StatusFetch::kMaxPageBytes - (16u << 20));
     EXPECT_EQ(probe.statuses[probe.statuses.size() - 2], Receiving(probe.fetch.pageBuffer().size()));

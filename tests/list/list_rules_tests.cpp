@@ -1,5 +1,7 @@
 #include "list/list_rules.h"
 
+#include "compare_items.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 namespace {
 
 using namespace varkon::list;
+using varkon::reference::CompareItems;
+using varkon::reference::RowTexts;
 using varkon::players::AddStat;
 using varkon::players::Stats;
 using namespace std::string_view_literals;
@@ -319,24 +323,46 @@ TEST(SortedOrder, ReadsEachCellOncePerSort) {
     }
 }
 
-TEST(SortedOrder, SortsAPlayerTableByItsRowTexts) {
+TEST(SortedOrder, SortsAPlayerTableByItsColumnTexts) {
     Stats stats;
     AddStat(stats, "bob", 5, 0, 0, "Knights");
     AddStat(stats, "", -3, 0, 0, "");
     AddStat(stats, "Alice", 12, 0, 0, "aces");
-    const CellText cells = [&stats](std::size_t row, int column) -> std::string_view {
-        const RowTexts texts = RowTextsOf(stats.at(row));
-        switch (column) {
-        case NameColumn: return texts.caption;
-        case KarmaColumn: return texts.karma;
-        case KillsColumn: return texts.kills;
-        case FameColumn: return texts.fame;
-        default: return texts.guild;
-        }
-    };
+    const CellText cells = [&stats](std::size_t row, int column) { return ColumnText(stats.at(row), column); };
     EXPECT_EQ(SortedOrder(stats.size(), KarmaColumn, cells), (std::vector<std::uint32_t>{2, 0, 1}));
     EXPECT_EQ(SortedOrder(stats.size(), NameColumn, cells), (std::vector<std::uint32_t>{2, 0, 1}));
     EXPECT_EQ(SortedOrder(stats.size(), GuildColumn, cells), (std::vector<std::uint32_t>{2, 0, 1}));
 }
+
+// ---------------------------------------------------------------- Column texts
+
+struct ColumnCase {
+    const char* name;
+    int column;
+    std::string_view expected;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
+class ColumnTextOf : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ColumnTextOf, IsTheFieldTheColumnShows) {
+    Stats stats;
+    AddStat(stats, "\xC2\xE0\xF0\xF5\xE0\xED", -12, 3, 1500, "Knights");
+    EXPECT_EQ(ColumnText(stats.front(), GetParam().column), GetParam().expected);
+}
+
+const ColumnCase kColumnCases[] = {
+    {"Name", NameColumn, "\xC2\xE0\xF0\xF5\xE0\xED"},
+    {"Karma", KarmaColumn, "-12"},
+    {"Kills", KillsColumn, "3"},
+    {"Fame", FameColumn, "1500"},
+    {"Guild", GuildColumn, "Knights"},
+    {"NoColumn", -1, ""},
+    {"ColumnFive", 5, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnTextOf, testing::ValuesIn(kColumnCases),
+                         [](const testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
 
 } // namespace

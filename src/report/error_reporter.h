@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace varkon::fetch {
+namespace varkon::report {
 
 // Where the socket layer and the fetch send a failure: the application's error box, or a test's record.
 class ErrorReporter {
@@ -12,4 +12,4 @@ public:
     virtual void reportError(const std::string& message) = 0;
 };
 
-} // namespace varkon::fetch
+} // namespace varkon::report

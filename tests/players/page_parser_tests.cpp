@@ -109,61 +109,6 @@ const StripCase kStripCases[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, StripTagsOf, testing::ValuesIn(kStripCases),
                          [](const testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------- NextCell
-
-struct CellCase {
-    const char* name;
-    std::string_view row;
-    std::string_view cell;
-    std::string_view rest;
-};
-
-void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
-
-class NextCellOf : public testing::TestWithParam<CellCase> {};
-
-TEST_P(NextCellOf, TakesTheCellAndShortensTheRow) {
-    const CellCase& c = GetParam();
-    std::string_view row = c.row;
-    EXPECT_EQ(NextCell(row), c.cell);
-    EXPECT_EQ(row, c.rest);
-}
-
-const CellCase kCellCases[] = {
-    {"Simple", "<td>Bob</td><td>5</td>", "Bob", "<td>5</td>"},
-    {"MarkupRemoved", "<td><b>Bob</b></td>x", "Bob", "x"},
-    {"TextBeforeCell", "tr ><td>Anna</td>", "Anna", ""},
-    {"EmptyCell", "<td></td><td>1</td>", "", "<td>1</td>"},
-    {"EmptyRow", "", "", ""},
-    {"NoTagsDropsFour", "abcdefg", "", "efg"},
-    {"NoTagsShort", "ab", "", ""},
-    {"OpenWithoutClose", "<td>abc", "", "abc"},
-    {"CloseWithoutOpen", "ab cdef</td>tail", "cdef", "tail"},
-    {"CloseWithoutOpenShort", "xyz</td>rest", "", "rest"},
-    {"GuildWithAttributes", "<td class=x><a href=g>Knights</a></td></tr>", " class=x>Knights", "</tr>"},
-    {"CloseBeforeOpen", "</td><td>x</td>", "", "<td>x</td>"},
-    {"AttributesOnFirstCell", "<td class=x>Bob</td><td>5</td>", "", "<td>5</td>"},
-    {"UpperCaseTags", "<TD>Bob</TD>", "", "Bob</TD>"},
-    {"UnfinishedClose", "<td>a</td", "", "a</td"},
-    {"NbspStaysHere", "<td>&nbsp</td>", "&nbsp", ""},
-    {"BlanksKept", "<td> 7 </td>", " 7 ", ""},
-};
-
-INSTANTIATE_TEST_SUITE_P(Rows, NextCellOf, testing::ValuesIn(kCellCases),
-                         [](const testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
-
-TEST(NextCell, TakesFiveCellsInOrder) {
-    std::string_view row = "tr ><td>Anna</td><td> 7</td><td>+0</td><td>$10</td><td><a href=g>Knights</a></td></tr></table>";
-    EXPECT_EQ(NextCell(row), "Anna");
-    EXPECT_EQ(NextCell(row), " 7");
-    EXPECT_EQ(NextCell(row), "+0");
-    EXPECT_EQ(NextCell(row), "$10");
-    EXPECT_EQ(NextCell(row), "Knights");
-    EXPECT_EQ(row, "</tr></table>");
-    EXPECT_EQ(NextCell(row), "");
-    EXPECT_EQ(row, "></table>");
-}
-
 // ---------------------------------------------------------------- LongestLine
 
 struct LineCase {

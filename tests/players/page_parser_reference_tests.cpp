@@ -18,6 +18,8 @@
 namespace {
 
 using varkon::players::Stats;
+using varkon::reference::LiteralNextCell;
+using namespace std::string_view_literals;
 
 // Describes the first difference between two tables, or "" when they are equal field for field.
 std::string Difference(const Stats& actual, const Stats& expected) {
@@ -39,6 +41,62 @@ std::string ReadAll(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The reference's cell rule, pinned by hand: the random pages below hold the parser to the
+// reference, so a fault here would hide one there.
+
+struct CellCase {
+    const char* name;
+    std::string_view row;
+    std::string_view cell;
+    std::string_view rest;
+};
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+
+class LiteralNextCellOf : public testing::TestWithParam<CellCase> {};
+
+TEST_P(LiteralNextCellOf, TakesTheCellAndShortensTheRow) {
+    const CellCase& c = GetParam();
+    std::string row(c.row);
+    EXPECT_EQ(LiteralNextCell(row), c.cell);
+    EXPECT_EQ(row, c.rest);
+}
+
+const CellCase kCellCases[] = {
+    {"Simple", "<td>Bob</td><td>5</td>", "Bob", "<td>5</td>"},
+    {"MarkupRemoved", "<td><b>Bob</b></td>x", "Bob", "x"},
+    {"TextBeforeCell", "tr ><td>Anna</td>", "Anna", ""},
+    {"EmptyCell", "<td></td><td>1</td>", "", "<td>1</td>"},
+    {"EmptyRow", "", "", ""},
+    {"NoTagsDropsFour", "abcdefg", "", "efg"},
+    {"NoTagsShort", "ab", "", ""},
+    {"OpenWithoutClose", "<td>abc", "", "abc"},
+    {"CloseWithoutOpen", "ab cdef</td>tail", "cdef", "tail"},
+    {"CloseWithoutOpenShort", "xyz</td>rest", "", "rest"},
+    {"GuildWithAttributes", "<td class=x><a href=g>Knights</a></td></tr>", " class=x>Knights", "</tr>"},
+    {"CloseBeforeOpen", "</td><td>x</td>", "", "<td>x</td>"},
+    {"AttributesOnFirstCell", "<td class=x>Bob</td><td>5</td>", "", "<td>5</td>"},
+    {"UpperCaseTags", "<TD>Bob</TD>", "", "Bob</TD>"},
+    {"UnfinishedClose", "<td>a</td", "", "a</td"},
+    {"NbspStaysHere", "<td>&nbsp</td>", "&nbsp", ""},
+    {"BlanksKept", "<td> 7 </td>", " 7 ", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, LiteralNextCellOf, testing::ValuesIn(kCellCases),
+                         [](const testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
+
+TEST(LiteralNextCell, TakesFiveCellsInOrder) {
+    std::string row = "tr ><td>Anna</td><td> 7</td><td>+0</td><td>$10</td><td><a href=g>Knights</a></td></tr></table>";
+    EXPECT_EQ(LiteralNextCell(row), "Anna");
+    EXPECT_EQ(LiteralNextCell(row), " 7");
+    EXPECT_EQ(LiteralNextCell(row), "+0");
+    EXPECT_EQ(LiteralNextCell(row), "$10");
+    EXPECT_EQ(LiteralNextCell(row), "Knights");
+    EXPECT_EQ(row, "</tr></table>");
+    EXPECT_EQ(LiteralNextCell(row), "");
+    EXPECT_EQ(row, "></table>");
 }
 
 TEST(PageParserReference, SavedPages) {
@@ -88,13 +146,6 @@ TEST(PageParserReference, RandomPieces) {
         const std::string text = RandomText(random, 1 + random() % 80);
         ASSERT_EQ(Difference(varkon::players::ParsePage(text), varkon::reference::LiteralParsePage(text)), "")
             << "round " << round << ": " << testing::PrintToString(text);
-        std::string referenceRow = text;
-        std::string_view row = text;
-        for (int cell = 0; cell < 7; ++cell) {
-            ASSERT_EQ(varkon::players::NextCell(row), varkon::reference::LiteralNextCell(referenceRow))
-                << "round " << round << ", cell " << cell << ": " << testing::PrintToString(text);
-            ASSERT_EQ(std::string(row), referenceRow) << "round " << round << ", cell " << cell;
-        }
         ASSERT_EQ(varkon::players::StripTags(text), varkon::reference::LiteralStripTags(text)) << testing::PrintToString(text);
         ASSERT_EQ(std::string(varkon::players::LongestLine(text)), varkon::reference::LiteralLongestLine(text))
             << testing::PrintToString(text);

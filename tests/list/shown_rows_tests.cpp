@@ -1,4 +1,4 @@
-#include "cli/shown_rows.h"
+#include "list/list_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class ShownRowsTest : public testing::TestWithParam<ShownCase> {};
 
 TEST_P(ShownRowsTest, FiltersThenSortsStably) {
     const ShownCase& c = GetParam();
-    EXPECT_EQ(varkon::cli::ShownRows(ListStats(), c.filter, c.sortColumn), c.rows);
+    EXPECT_EQ(varkon::list::ShownRows(ListStats(), c.filter, c.sortColumn), c.rows);
 }
 
 const ShownCase kShownCases[] = {
@@ -50,6 +50,7 @@ const ShownCase kShownCases[] = {
     {"ByGuildEmptyLast", "", 4, {0, 3, 6, 2, 5, 1, 4}},
     {"FilteredRowsKeepTheirTableIndexes", "a", 2, {4, 3, 2}},
     {"CyrillicFilterSortedByKills", "\xEA", 2, {6, 5}},
+    {"ColumnFiveKeepsPageOrder", "a", 5, {2, 3, 4}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShownRowsTest, testing::ValuesIn(kShownCases),

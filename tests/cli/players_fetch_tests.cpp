@@ -1,24 +1,19 @@
 // Runs the built varkon-players without --page against the local test server.
+#include "child_process.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -45,64 +40,19 @@ std::string Fixture(const char* name)
     return std::string(VARKON_TEST_DATA_DIR) + "/" + name;
 }
 
-struct PlayersRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using PlayersRun = varkon::testsupport::ChildRun;
 
 // Runs varkon-players with args and VARKON_STATUS_SERVER=server (unset when empty); stderr goes to
 // the file errPath (a terminal when it is a pty's name). Killed after 10 s.
 PlayersRun RunPlayers(const std::vector<std::string>& args, const std::string& server, const std::string& errPath = {})
 {
-    const std::string base = ::testing::TempDir() + "players-fetch-" + std::to_string(::getpid());
-    const std::string outPath = base + ".out";
-    const std::string errFile = errPath.empty() ? base + ".err" : errPath;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        if (std::string(*entry).rfind("VARKON_STATUS_SERVER=", 0) != 0)
-            environment.emplace_back(*entry);
-    }
+    varkon::testsupport::ChildOptions options;
+    options.errPath = errPath;
+    options.unsetNames = {"VARKON_STATUS_SERVER"};
     if (!server.empty())
-        environment.push_back("VARKON_STATUS_SERVER=" + server);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string binary = VARKON_PLAYERS_BINARY;
-    std::vector<std::string> argStrings(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& arg : argStrings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    PlayersRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(outPath);
-    if (errPath.empty())
-        run.err = ReadFile(errFile);
-    return run;
+        options.setEntries = {"VARKON_STATUS_SERVER=" + server};
+    options.timeout = std::chrono::seconds(10);
+    return varkon::testsupport::RunChild(VARKON_PLAYERS_BINARY, args, options);
 }
 
 struct OptionsCase {

@@ -1,9 +1,9 @@
 #include "list/column_widths.h"
-#include "list/display_text.h"
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"
 #include "list/row_shading.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +34,16 @@ Stats TableOf(const std::vector<Player>& players) {
     for (const Player& p : players) AddStat(stats, p.name, p.karma, p.kills, p.fame, p.guild);
     return stats;
 }
+
+// A model that owns its table, watched by Qt's model tester (failures are fatal) for as long as it lives.
+class WatchedModel : public PlayerListModel {
+public:
+    WatchedModel() = default;
+    explicit WatchedModel(Stats stats) { setTable(std::move(stats)); }
+
+private:
+    QAbstractItemModelTester m_tester{this, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
 
 std::vector<std::string> Column(const PlayerListModel& model, int column) {
     std::vector<std::string> texts;
@@ -63,8 +74,7 @@ void PrintTo(const FilterCase& c, std::ostream* out) {
 class FilterTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FilterTest, ShowsMatchingNamesInTableOrder) {
-    const Stats stats = TableOf(kPlayers);
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf(kPlayers));
     model.fillList(GetParam().filter, -1);
     EXPECT_EQ(Column(model, 0), GetParam().names);
     EXPECT_EQ(model.rowCount(), static_cast<int>(GetParam().names.size()));
@@ -84,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PlayerListFilter, BlankMatchesOnlyNameWithBlank) {
-    const Stats stats = TableOf({{"Dark Lord", 1, 1, 1, ""}, {"Darkling", 1, 1, 1, "a b"}, {"Ka", 1, 1, 1, ""}});
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf({{"Dark Lord", 1, 1, 1, ""}, {"Darkling", 1, 1, 1, "a b"}, {"Ka", 1, 1, 1, ""}}));
     model.fillList("k ", -1);
     EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Dark Lord"}));
 }
@@ -104,8 +113,7 @@ void PrintTo(const SortCase& c, std::ostream* out) {
 class SortTest : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortTest, HeaderSortOrdersRows) {
-    const Stats stats = TableOf(GetParam().players);
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf(GetParam().players));
     model.fillList("", -1);
     model.sortRows(GetParam().column);
     EXPECT_EQ(Column(model, GetParam().column), GetParam().expected);
@@ -114,8 +122,7 @@ TEST_P(SortTest, HeaderSortOrdersRows) {
 }
 
 TEST_P(SortTest, FillListSortsBySortColumn) {
-    const Stats stats = TableOf(GetParam().players);
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf(GetParam().players));
     model.fillList("", GetParam().column);
     EXPECT_EQ(Column(model, GetParam().column), GetParam().expected);
 }
@@ -139,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PlayerListModelTest, NoSortColumnKeepsTableOrder) {
-    const Stats stats = TableOf({{"b", 1, 0, 0, ""}, {"c", 3, 0, 0, ""}, {"a", 2, 0, 0, ""}});
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf({{"b", 1, 0, 0, ""}, {"c", 3, 0, 0, ""}, {"a", 2, 0, 0, ""}}));
     model.fillList("", -1);
     EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"}));
     model.sortRows(-1);
@@ -151,8 +157,7 @@ TEST(PlayerListModelTest, NoSortColumnKeepsTableOrder) {
 }
 
 TEST(PlayerListModelTest, RefillIsOneReset) {
-    const Stats stats = TableOf(kPlayers);
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf(kPlayers));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
@@ -163,9 +168,34 @@ TEST(PlayerListModelTest, RefillIsOneReset) {
     EXPECT_EQ(removals.count(), 0);
 }
 
+TEST(PlayerListModelTest, NewTableIsOneResetUnderTheFilterAndSort) {
+    WatchedModel model;
+    EXPECT_EQ(model.rowCount(), 0) << "a new model shows nothing";
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setTable(TableOf(kPlayers), "AR", 0);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"ARTHUR", "Mark"}));
+    EXPECT_EQ(model.table().size(), kPlayers.size());
+}
+
+// A listener on modelAboutToBeReset (a view, an accessibility client) still reads the old
+// rows whole; the new table is taken only after the reset has begun.
+TEST(PlayerListModelTest, OldRowsStayReadableWhenTheResetBegins) {
+    WatchedModel model(TableOf(kPlayers));
+    model.fillList("ar", -1);
+    std::vector<std::string> seen;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] {
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int column = 0; column < 5; ++column)
+                seen.push_back(model.data(model.index(row, column)).toString().toStdString());
+    });
+    model.setTable(TableOf({{"x", 1, 1, 1, ""}}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Mark", "5", "1", "10", "Guards", "ARTHUR", "-3", "2", "30", ""}));
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"x"}));
+}
+
 TEST(PlayerListModelTest, CaptionEditCountsInSortsAndIsLostOnRefill) {
-    const Stats stats = TableOf({{"alpha", 0, 0, 0, ""}, {"beta", 0, 0, 0, ""}, {"gamma", 0, 0, 0, ""}});
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf({{"alpha", 0, 0, 0, ""}, {"beta", 0, 0, 0, ""}, {"gamma", 0, 0, 0, ""}}));
     model.fillList("", -1);
     ASSERT_TRUE(model.setData(model.index(0, 0), QString::fromUtf8("\xD0\xAF\xD1\x88\xD0\xB0"))); // "Яша"
     EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("99"))) << "only the caption is editable";
@@ -177,8 +207,7 @@ TEST(PlayerListModelTest, CaptionEditCountsInSortsAndIsLostOnRefill) {
 }
 
 TEST(PlayerListModelTest, SortKeepsPersistentIndexOnSamePlayer) {
-    const Stats stats = TableOf({{"c", 1, 0, 0, ""}, {"a", 2, 0, 0, ""}, {"b", 3, 0, 0, ""}});
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf({{"c", 1, 0, 0, ""}, {"a", 2, 0, 0, ""}, {"b", 3, 0, 0, ""}}));
     model.fillList("", -1);
     const QPersistentModelIndex selected(model.index(0, 0));
     model.sortRows(0);
@@ -188,8 +217,7 @@ TEST(PlayerListModelTest, SortKeepsPersistentIndexOnSamePlayer) {
 }
 
 TEST(PlayerListModelTest, ShowsDecodedTextsAndHeaders) {
-    const Stats stats = TableOf({{"\xC2\xE0\xF0\xF5\xE0\xED", -7, 0, 0, "\xC3\xE8\xEB\xFC\xE4\xE8\xFF"}});
-    PlayerListModel model(stats);
+    WatchedModel model(TableOf({{"\xC2\xE0\xF0\xF5\xE0\xED", -7, 0, 0, "\xC3\xE8\xEB\xFC\xE4\xE8\xFF"}}));
     model.fillList("", -1);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString::fromUtf8("Вархан"));
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("-7"));
@@ -198,12 +226,6 @@ TEST(PlayerListModelTest, ShowsDecodedTextsAndHeaders) {
                                  QString::fromUtf8("Известность"), QString::fromUtf8("Гильдия")};
     for (int column = 0; column < 5; ++column)
         EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), headers[column]);
-}
-
-TEST(DisplayTextTest, FilterTextEncodesToCp1251) {
-    EXPECT_EQ(varkon::list::Cp1251Bytes(QString::fromUtf8("ВАР ё")), "\xC2\xC0\xD0 \xB8");
-    EXPECT_EQ(varkon::list::Cp1251Bytes(QString::fromUtf8("a\xE2\x82\xAC\xE4\xB8\xAD")), "a\x88?");
-    EXPECT_EQ(varkon::list::DisplayText("\xB8\x98"), QString::fromUtf8("ё\xC2\x98"));
 }
 
 TEST(RowShadingTest, OddRowsLightGreyEvenRowsWhite) {
@@ -241,8 +263,7 @@ protected:
         return image.pixelColor(cell.right() - 3, cell.center().y());
     }
 
-    Stats m_stats = TableOf({{"c", 1, 0, 0, ""}, {"a", 2, 0, 0, ""}, {"b", 3, 0, 0, ""}, {"d", 4, 0, 0, ""}});
-    PlayerListModel m_model{m_stats};
+    WatchedModel m_model{TableOf({{"c", 1, 0, 0, ""}, {"a", 2, 0, 0, ""}, {"b", 3, 0, 0, ""}, {"d", 4, 0, 0, ""}})};
     varkon::list::PlayerListView m_view;
 };
 
@@ -268,7 +289,7 @@ TEST_F(ListViewTest, ColumnsShareWidthOnResizeNotOnRefill) {
 TEST_F(ListViewTest, ScrollBarFromRefillKeepsWidths) {
     Stats many;
     for (int i = 0; i < 200; ++i) AddStat(many, "p" + std::to_string(i), i, i, i, "");
-    PlayerListModel model(many);
+    WatchedModel model;
     varkon::list::PlayerListView view;
     view.setModel(&model);
     view.resize(400, 200);
@@ -276,7 +297,7 @@ TEST_F(ListViewTest, ScrollBarFromRefillKeepsWidths) {
     QApplication::processEvents();
     const int before = view.horizontalHeader()->sectionSize(0);
     const int viewportBefore = view.viewport()->width();
-    model.fillList("", -1);
+    model.setTable(std::move(many));
     QApplication::processEvents();
     ASSERT_LT(view.viewport()->width(), viewportBefore) << "the refill shows a vertical scroll bar";
     EXPECT_EQ(view.horizontalHeader()->sectionSize(0), before);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "list/list_rules.h"
+#include "players/player_table.h"
+
+#include <array>
+#include <string_view>
+
+// The list's comparison of two rows as one plain function, for checking the sort the
+// list uses against it.
+namespace varkon::reference {
+
+// One list row's texts, in column order.
+using RowTexts = std::array<std::string_view, list::kColumnCount>;
+
+// The texts a player's row shows, column by column.
+RowTexts RowTextsOf(const players::TStat& stat);
+
+// Compares two rows by a column: 0 and 4 by the text rule on lower-cased texts, 1-3 greatest number first (0 when either is no number), any other column 0.
+int CompareItems(const RowTexts& a, const RowTexts& b, int column);
+
+} // namespace varkon::reference
