@@ -60,6 +60,9 @@ struct OptionsCase {
     std::vector<std::string> options;
 };
 
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
+
 class FetchedTableTest : public ::testing::TestWithParam<OptionsCase> {};
 
 // The fetched page prints exactly as the same page read with --page does.
@@ -93,6 +96,9 @@ struct FailureCase {
     int status;
     std::string err;                       // the whole of standard error; "*" ends a prefix
 };
+
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FetchFailureTest : public ::testing::TestWithParam<FailureCase> {};
 

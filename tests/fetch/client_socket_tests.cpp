@@ -24,6 +24,9 @@ struct CodeCase {
     int code;
 };
 
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const CodeCase& c, std::ostream* out) { *out << c.name; }
+
 class WinsockErrorCodeTest : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(WinsockErrorCodeTest, MapsSystemErrorNumbers)
@@ -48,6 +51,9 @@ struct TextCase {
     const char* api;
     const char* expected;
 };
+
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowsSocketErrorTextTest : public ::testing::TestWithParam<TextCase> {};
 

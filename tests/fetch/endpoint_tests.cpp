@@ -15,6 +15,9 @@ struct SettingCase {
     quint16 port;
 };
 
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.name; }
+
 class ParseServerSettingTest : public ::testing::TestWithParam<SettingCase> {};
 
 TEST_P(ParseServerSettingTest, ParsesOrRejects)

@@ -82,7 +82,18 @@ struct FetchProbe {
             pages.push_back(page);
             bufferAtPage.push_back(fetch.pageBuffer());
         });
+        QObject::connect(&fetch, &StatusFetch::fetchEnded, [this] {
+            ends.push_back(End{statuses.size(), pages.size(), reporter.errors.size(), fetch.isConnected()});
+        });
     }
+
+    // What had happened when fetchEnded came.
+    struct End {
+        std::size_t statuses;
+        std::size_t pages;
+        std::size_t errors;
+        bool connected;
+    };
 
     bool lastStatusIs(const std::string& utf8) const { return !statuses.empty() && statuses.back() == utf8; }
 
@@ -93,6 +104,7 @@ struct FetchProbe {
     std::vector<std::string> pages;
     std::vector<std::string> bufferAtPage;
     int starts = 0;
+    std::vector<End> ends;
     std::function<void(const std::string&)> onStatus;
 };
 

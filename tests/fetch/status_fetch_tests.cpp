@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace varkon::fetch {
 namespace {
@@ -98,6 +99,9 @@ struct PiecesCase {
     const char* name;
     std::vector<std::size_t> sizes;
 };
+
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const PiecesCase& c, std::ostream* out) { *out << c.name; }
 
 class NormalFetchTest : public ::testing::TestWithParam<PiecesCase> {};
 
@@ -318,6 +322,9 @@ struct RefreshCase {
     const char* host;
 };
 
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const RefreshCase& c, std::ostream* out) { *out << c.name; }
+
 class RefreshDuringLookupTest : public ::testing::TestWithParam<RefreshCase> {};
 
 // Pressing refresh twice more while the host is looked up leaves exactly one attempt.
@@ -414,6 +421,99 @@ TEST(StatusFetch, AnswerLargerThan256MiBIsStopped)
     EXPECT_LE(probe.fetch.pageBuffer().size(), StatusFetch::kMaxPageBytes);
     EXPECT_GT(probe.fetch.pageBuffer().size(), StatusFetch::kMaxPageBytes - (16u << 20));
     EXPECT_EQ(probe.statuses[probe.statuses.size() - 2], Receiving(probe.fetch.pageBuffer().size()));
+}
+
+struct EndCase {
+    const char* name;
+    std::vector<ConnectionScript> scripts; // none: a refusing port
+    std::string lastStatus;                // the last status text before the end
+    std::size_t pages;                     // pages handed over before the end
+    std::size_t errorsAfter;               // errors reported, all after the end
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class FetchEndTest : public ::testing::TestWithParam<EndCase> {};
+
+// fetchEnded comes once per start, after the page is handed over and before a failure's report.
+TEST_P(FetchEndTest, EndsOnceWhateverWayTheFetchEnds)
+{
+    const EndCase& c = GetParam();
+    std::unique_ptr<TestServer> server;
+    Endpoint endpoint{"127.0.0.1", testsupport::RefusingPort()};
+    if (!c.scripts.empty()) {
+        server = std::make_unique<TestServer>(c.scripts);
+        endpoint = Local(*server);
+    }
+    FetchProbe probe(endpoint);
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return !probe.ends.empty() && probe.reporter.errors.size() == c.errorsAfter; }));
+    RunFor(100);
+    ASSERT_EQ(probe.ends.size(), 1u);
+    EXPECT_EQ(probe.ends[0].statuses, probe.statuses.size()) << "no status text after the end";
+    ASSERT_FALSE(probe.statuses.empty());
+    EXPECT_EQ(probe.statuses.back(), c.lastStatus);
+    EXPECT_EQ(probe.ends[0].pages, c.pages);
+    EXPECT_EQ(probe.pages.size(), c.pages);
+    EXPECT_EQ(probe.ends[0].errors, 0u);
+    EXPECT_EQ(probe.reporter.errors.size(), c.errorsAfter);
+    EXPECT_FALSE(probe.ends[0].connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, FetchEndTest,
+    ::testing::Values(
+        EndCase{"PageHandedOver", {ConnectionScript{true, {Piece{"abc"}}, Ending::Close}}, "Все", 1, 0},
+        EndCase{"ServerSentNothing", {ConnectionScript{true, {}, Ending::Close}}, "Все", 0, 0},
+        EndCase{"Refused", {}, "Соединение в 127.0.0.1 ...", 0, 1},
+        EndCase{"ResetWhileReading", {ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}},
+                "Все", 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatusFetch, StopEndsTheFetchOnce)
+{
+    TestServer server({ConnectionScript{true, {Piece{"partial "}}, Ending::Hold}});
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Receiving(8)); }));
+    EXPECT_TRUE(probe.ends.empty());
+    probe.fetch.N1Click();
+    ASSERT_EQ(probe.ends.size(), 1u);
+    EXPECT_EQ(probe.ends[0].statuses, probe.statuses.size());
+    EXPECT_TRUE(probe.lastStatusIs(kStopped));
+    RunFor(100);
+    EXPECT_EQ(probe.ends.size(), 1u);
+}
+
+// Given up for the program's end, the fetch closes its connection and says nothing more, even to a refresh.
+TEST(StatusFetch, AbandonClosesSilently)
+{
+    TestServer server({ConnectionScript{true, {Piece{"partial "}, Piece{"more", 150ms}}, Ending::Close}});
+    FetchProbe probe(Local(server));
+    probe.fetch.N1Click();
+    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Receiving(8)); }));
+    const std::size_t statuses = probe.statuses.size();
+    probe.fetch.abandon();
+    EXPECT_FALSE(probe.fetch.isConnected());
+    probe.fetch.N1Click();
+    EXPECT_FALSE(probe.fetch.isConnecting());
+    RunFor(300);
+    EXPECT_EQ(probe.statuses.size(), statuses);
+    EXPECT_TRUE(probe.ends.empty());
+    EXPECT_TRUE(probe.pages.empty());
+    EXPECT_TRUE(probe.reporter.errors.empty());
+    EXPECT_EQ(probe.starts, 1);
+}
+
+TEST(StatusFetch, AbandonDuringLookupGivesUpTheAttempt)
+{
+    FetchProbe probe(Endpoint{"127.0.0.1", testsupport::RefusingPort()});
+    probe.fetch.N1Click();
+    probe.fetch.abandon();
+    RunFor(200);
+    EXPECT_TRUE(probe.statuses.empty());
+    EXPECT_TRUE(probe.ends.empty());
+    EXPECT_TRUE(probe.reporter.errors.empty());
 }
 
 } // namespace

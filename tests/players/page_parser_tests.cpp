@@ -400,10 +400,24 @@ std::vector<std::string> KeptPages() {
     return files;
 }
 
-class KeptPage : public testing::TestWithParam<std::string> {};
+// A kept page, named by its place in the source tree so that its name is the same in every checkout.
+struct KeptFile {
+    std::string path;
+    std::string Relative() const { return std::filesystem::relative(path, VARKON_SAMPLE_DATA_DIR "/..").string(); }
+};
+
+void PrintTo(const KeptFile& file, std::ostream* os) { *os << file.Relative(); }
+
+std::vector<KeptFile> KeptFiles() {
+    std::vector<KeptFile> files;
+    for (std::string& path : KeptPages()) files.push_back(KeptFile{std::move(path)});
+    return files;
+}
+
+class KeptPage : public testing::TestWithParam<KeptFile> {};
 
 TEST_P(KeptPage, GivesAConsistentTable) {
-    const std::string page = ReadFile(GetParam());
+    const std::string page = ReadFile(GetParam().path);
     const Stats stats = ParsePage(page);
     const std::string_view line = LongestLine(page);
     std::size_t marks = 0;
@@ -440,9 +454,7 @@ TEST_P(KeptPage, GivesAConsistentTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KeptPage, testing::ValuesIn(KeptPages()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return CaseName(std::filesystem::relative(info.param, VARKON_SAMPLE_DATA_DIR "/..").string());
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, KeptPage, testing::ValuesIn(KeptFiles()),
+                         [](const testing::TestParamInfo<KeptFile>& info) { return CaseName(info.param.Relative()); });
 
 } // namespace

@@ -25,6 +25,9 @@ struct RequestCase {
     bool servesPage;
 };
 
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.label; }
+
 class ResponseForTest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(ResponseForTest, ServesThePageOnlyForGetStatus) {
