@@ -23,16 +23,19 @@ PlayerListModel::PlayerListModel(QObject* parent) : QAbstractTableModel(parent) 
 void PlayerListModel::setTable(players::Stats&& stats, std::string_view filterCp1251, int sortColumn) {
     beginResetModel();
     m_stats = std::move(stats);
-    m_captionEdits.clear();
-    m_shown = ShownRows(m_stats, filterCp1251, sortColumn);
+    showRows(filterCp1251, sortColumn);
     endResetModel();
 }
 
 void PlayerListModel::fillList(std::string_view filterCp1251, int sortColumn) {
     beginResetModel();
+    showRows(filterCp1251, sortColumn);
+    endResetModel();
+}
+
+void PlayerListModel::showRows(std::string_view filterCp1251, int sortColumn) {
     m_captionEdits.clear();
     m_shown = ShownRows(m_stats, filterCp1251, sortColumn);
-    endResetModel();
 }
 
 void PlayerListModel::sortRows(int column) {

@@ -50,6 +50,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
+    // The rows of fillList, edits dropped; inside a reset.
+    void showRows(std::string_view filterCp1251, int sortColumn);
     // The stable order of the shown rows by a column: display rows, as SortedOrder gives them.
     std::vector<std::uint32_t> sortOrder(int column) const;
     // Puts the shown rows in the given order of their display rows.
