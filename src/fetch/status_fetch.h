@@ -46,7 +46,7 @@ signals:
     void statusText(const std::string& cp1251);
     // The whole response of a fetch that ended by the server's close with at least one byte; PageBuffer is already empty.
     void pageReceived(const std::string& page);
-    // A started fetch has ended, once per start: after the server's close (and pageReceived), a stop, or before a failure's report.
+    // The running fetch has ended, once: after the server's close (and pageReceived), after a stop, or just before a failure's report. A start that gives up a pending one carries it on.
     void fetchEnded();
 
 private slots:
