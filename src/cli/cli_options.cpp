@@ -26,7 +26,7 @@ std::optional<int> SortColumnOf(std::string_view value) noexcept {
 }
 
 std::string_view UsageText() noexcept {
-    return "usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
+    return "Usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
            "Prints the player table of a status page response saved exactly as the server sent it,\n"
            "or, without --page, of the page fetched once from the status server\n"
            "(VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"
@@ -35,7 +35,8 @@ std::string_view UsageText() noexcept {
            "  --sort COLUMN    0-4 or name, karma, kills, fame, guild: texts ascending with empty\n"
            "                   texts last, numbers greatest first; equal rows keep page order\n"
            "  --format FORMAT  tsv (the default) or json\n"
-           "  --help           show this text\n";
+           "  --help           show this text\n"
+           "  --version        show the program's name and version\n";
 }
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
@@ -44,6 +45,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         std::string_view option = args[i];
         if (option == "--help") {
             line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (option == "--version") {
+            line.action = CommandLine::Action::Version;
             return line;
         }
         std::optional<std::string_view> attached;

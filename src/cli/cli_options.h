@@ -18,13 +18,13 @@ struct Options {
 };
 
 struct CommandLine {
-    enum class Action { Run, Help, UsageError };
+    enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;
     Options options;
     std::string error; // what is wrong with the call, for UsageError
 };
 
-// Reads the arguments after the program name; "--opt VALUE" and "--opt=VALUE" both work, a later option overrides an earlier one, "--help" wins at once.
+// Reads the arguments after the program name; "--opt VALUE" and "--opt=VALUE" both work, a later option overrides an earlier one, "--help" and "--version" win at once.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // The column for a --sort value: "0"-"4" or name, karma, kills, fame, guild; nullopt for anything else.

@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
         std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 0;
     }
+    if (line.action == CommandLine::Action::Version) {
+        std::printf("%s %s\n", kProgram, VARKON_VERSION);
+        return 0;
+    }
     if (line.action == CommandLine::Action::UsageError) return UsageError(line.error);
     const Options& options = line.options;
     std::string response;

@@ -138,6 +138,12 @@ TEST_F(FormTest, StoredLayout) {
     EXPECT_EQ(m_edit->width(), m_form->centralWidget()->width());
 }
 
+// The caption is written out in the layout; a new version of the project must be a new caption too.
+TEST_F(FormTest, CaptionNamesTheProjectVersion) {
+    Open(varkon::testsupport::RefusingPort());
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Varkon status v" VARKON_VERSION));
+}
+
 TEST_F(FormTest, FocusStartsInListAndTabGoesToFilter) {
     Open(varkon::testsupport::RefusingPort());
     EXPECT_TRUE(m_list->hasFocus());

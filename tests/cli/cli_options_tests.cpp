@@ -61,6 +61,15 @@ const OptionCase kOptionCases[] = {
     {"HelpAlone", {"--help"}, Action::Help, std::nullopt, "", -1, OutputFormat::Tsv, ""},
     {"HelpWinsOverLaterErrors", {"--page", "p", "--help", "--bogus"}, Action::Help, std::nullopt, "", -1,
      OutputFormat::Tsv, ""},
+    {"VersionAlone", {"--version"}, Action::Version, std::nullopt, "", -1, OutputFormat::Tsv, ""},
+    {"ErrorBeforeVersionWins", {"--sort", "9", "--version"}, Action::UsageError, std::nullopt, "", -1,
+     OutputFormat::Tsv, "no such column '9'"},
+    {"VersionWinsOverLaterErrors", {"--version", "--sort", "9"}, Action::Version, std::nullopt, "", -1, OutputFormat::Tsv,
+     ""},
+    {"FirstOfVersionAndHelpWins", {"--version", "--help"}, Action::Version, std::nullopt, "", -1,
+     OutputFormat::Tsv, ""},
+    {"FirstOfHelpAndVersionWins", {"--help", "--version"}, Action::Help, std::nullopt, "", -1, OutputFormat::Tsv,
+     ""},
     {"UnknownOption", {"--page", "p", "--bogus"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
      "unknown option '--bogus'"},
     {"ShortOptionIsUnknown", {"-p", "x"}, Action::UsageError, std::nullopt, "", -1, OutputFormat::Tsv,
@@ -102,9 +111,9 @@ TEST(SortColumnOf, AcceptsDigitsAndNamesOnly) {
 
 TEST(UsageText, NamesEveryOption) {
     const std::string_view usage = varkon::cli::UsageText();
-    for (const char* option : {"--page FILE", "--filter TEXT", "--sort COLUMN", "--format", "--help"})
+    for (const char* option : {"--page FILE", "--filter TEXT", "--sort COLUMN", "--format", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string_view::npos) << option;
-    EXPECT_TRUE(usage.starts_with("usage: varkon-players "));
+    EXPECT_TRUE(usage.starts_with("Usage: varkon-players "));
     EXPECT_TRUE(usage.ends_with("\n"));
 }
 

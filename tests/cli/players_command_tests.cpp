@@ -156,7 +156,7 @@ TEST_P(BadCallTest, ExitsTwoWithUsageOnStandardError) {
     const std::size_t lineEnd = result.err.find('\n');
     ASSERT_NE(lineEnd, std::string::npos) << result.err;
     EXPECT_EQ(result.err.substr(0, lineEnd), GetParam().errorLine);
-    EXPECT_TRUE(result.err.substr(lineEnd + 1).starts_with("usage: varkon-players [--page FILE]")) << result.err;
+    EXPECT_TRUE(result.err.substr(lineEnd + 1).starts_with("Usage: varkon-players [--page FILE]")) << result.err;
 }
 
 const BadCallCase kBadCalls[] = {
@@ -176,7 +176,14 @@ TEST(PlayersCommand, HelpPrintsUsageAndSucceeds) {
     const Result result = RunPlayers({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(result.out.starts_with("usage: varkon-players [--page FILE]")) << result.out;
+    EXPECT_TRUE(result.out.starts_with("Usage: varkon-players [--page FILE]")) << result.out;
+}
+
+TEST(PlayersCommand, VersionPrintsTheProjectVersionAndSucceeds) {
+    const Result result = RunPlayers({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, std::string("varkon-players ") + VARKON_VERSION + "\n");
 }
 
 struct UnreadableCase {
