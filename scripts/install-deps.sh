@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs to build, test, benchmark and run.
+# Installs the Debian packages the project needs to build, test, benchmark, package and run.
 # Idempotent: when every package is present it only checks and returns.
 set -euo pipefail
 
@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
   desktop-file-utils appstream
+  help2man groff-base lintian
 )
 
 missing=()

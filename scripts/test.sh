@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the release build's suites, a
-# bounded fuzz run of the page parser, and the unit and fetch suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Stops at the first failure.
+# Installs what is missing, builds and runs every test: the release build's suites, the
+# Debian package checked by lintian, a bounded fuzz run of the page parser, and the unit
+# and fetch suites again under AddressSanitizer and UndefinedBehaviorSanitizer. Stops at
+# the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,6 +11,12 @@ jobs=$(nproc)
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+
+# The Debian package, checked as a distribution checks it: an error or a warning of
+# lintian fails the run (its informational notes do not).
+rm -f build/release/varkon-status_*.deb
+(cd build/release && cpack -G DEB >/dev/null)
+lintian --fail-on error,warning build/release/varkon-status_*.deb
 
 scripts/fuzz.sh
 
