@@ -3,7 +3,7 @@
 #
 # Included, it defines the functions below. Run as a script, it writes the Debian
 # changelog of the package, whose version must be the newest release:
-#   cmake -DCHANGELOG=CHANGELOG.md -DPACKAGE=name -DVERSION=0.3
+#   cmake -DCHANGELOG=CHANGELOG.md -DPACKAGE=name -DVERSION=X.Y
 #         -DMAINTAINER="Name <address>" -DOUTPUT=changelog -P changelog.cmake
 
 # Sets <out> to the releases of <changelog>, newest first, as a list of "VERSION=DATE"; stops
