@@ -54,10 +54,13 @@ void PlayerListView::applyColumnWidths() {
 
 void PlayerListView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
-    // The viewport's own resizes (a scroll bar shown or hidden by a refill) arrive here
-    // too; only a change of the list's size recomputes the widths.
-    if (size() == m_sizeOfWidths) return;
+    // The viewport's own resizes arrive here too. A vertical scroll bar that comes or goes
+    // changes the client width, and the columns follow it so that they always fill it; a
+    // resize that leaves the list and its client width as they were keeps the widths,
+    // a hand-dragged one included.
+    if (size() == m_sizeOfWidths && viewport()->width() == m_clientWidthOfWidths) return;
     m_sizeOfWidths = size();
+    m_clientWidthOfWidths = viewport()->width();
     applyColumnWidths();
 }
 

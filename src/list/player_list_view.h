@@ -4,9 +4,10 @@
 
 namespace varkon::list {
 
-// ListView1: a report list with five columns that share its width (see ColumnWidths)
-// whenever its size changes, a clickable header that never sorts by itself, one
-// selected row at a time, uniform row heights and in-place editing of the caption.
+// ListView1: a report list with five columns that fill its client width (see
+// ColumnWidths) whenever the list or its client width changes size, a clickable
+// header that never sorts by itself, one selected row at a time, uniform row heights
+// and in-place editing of the caption.
 // A table view without grid or row header: it keeps no per-row layout, so a refill of
 // a million rows costs the view nothing beyond the rows on screen.
 class PlayerListView : public QTableView {
@@ -30,6 +31,7 @@ protected:
 
 private:
     QSize m_sizeOfWidths;
+    int m_clientWidthOfWidths = -1;
 };
 
 } // namespace varkon::list

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -164,6 +165,28 @@ TEST_F(FormTest, FilterBoxStretchesWithWindow) {
     const int client = m_list->viewport()->width();
     EXPECT_EQ(m_list->horizontalHeader()->sectionSize(0), client / 5 + client % 5);
     EXPECT_EQ(m_list->horizontalHeader()->sectionSize(4), client / 5);
+}
+
+// Forty players need a vertical scroll bar in the window's starting size; the columns share
+// the client width that is left, so no horizontal scroll bar takes a row's height.
+TEST_F(FormTest, FortyPlayersInStartingSizeNeedNoHorizontalScrollBar) {
+    std::string page = "HTTP/1.0 200 OK\r\n\r\n<table>";
+    for (int i = 0; i < 40; ++i)
+        page += "<tr class=r><td>Player" + std::to_string(i) + "</td><td>1</td><td>2</td><td>3</td><td>G</td></tr>";
+    page += "</table>\r\n";
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{page}}, Ending::Close}});
+    Open(m_server->port());
+    ASSERT_EQ(m_form->size(), QSize(642, 401));
+    const int fullClient = m_list->viewport()->width();
+    QTest::keyClick(m_list, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("40"); }, 5000));
+    QApplication::processEvents();
+    ASSERT_TRUE(m_list->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(m_list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(m_list->viewport()->width(), fullClient - m_list->verticalScrollBar()->width());
+    int columns = 0;
+    for (int column = 0; column < 5; ++column) columns += m_list->horizontalHeader()->sectionSize(column);
+    EXPECT_EQ(columns, m_list->viewport()->width());
 }
 
 TEST_F(FormTest, FullFetchShowsPlayersInPageOrder) {

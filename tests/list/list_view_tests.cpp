@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -286,27 +287,66 @@ TEST_F(ListViewTest, ColumnsShareWidthOnResizeNotOnRefill) {
     expect();
 }
 
-TEST_F(ListViewTest, ScrollBarFromRefillKeepsWidths) {
-    Stats many;
-    for (int i = 0; i < 200; ++i) AddStat(many, "p" + std::to_string(i), i, i, i, "");
-    WatchedModel model;
+struct ClientWidthCase {
+    const char* label;
+    int players;
+    bool verticalBar;
+};
+
+void PrintTo(const ClientWidthCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ClientWidthTest : public ::testing::TestWithParam<ClientWidthCase> {};
+
+// Each column's share of the client width and no horizontal scroll bar.
+void ExpectColumnsFillClient(const varkon::list::PlayerListView& view) {
+    const int client = view.viewport()->width();
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(view.horizontalHeader()->sectionSize(column), client / 5 + (column == 0 ? client % 5 : 0)) << column;
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+}
+
+// The client width is what the columns share: a vertical scroll bar that comes or goes with a
+// refill changes it, and the columns follow; a refill that leaves it alone keeps the widths.
+TEST_P(ClientWidthTest, ColumnsFollowTheClientWidth) {
+    Stats stats;
+    for (int i = 0; i < GetParam().players; ++i) AddStat(stats, "p" + std::to_string(i), i, i, i, "");
+    WatchedModel model(std::move(stats));
     varkon::list::PlayerListView view;
     view.setModel(&model);
-    view.resize(400, 200);
+    view.resize(403, 200);
     view.show();
     QApplication::processEvents();
-    const int before = view.horizontalHeader()->sectionSize(0);
-    const int viewportBefore = view.viewport()->width();
-    model.setTable(std::move(many));
+    const int fullClient = view.width() - 2 * view.frameWidth();
+    ASSERT_EQ(view.viewport()->width(), fullClient);
+    ExpectColumnsFillClient(view);
+
+    view.horizontalHeader()->resizeSection(2, 40);
+    model.fillList("", -1);
     QApplication::processEvents();
-    ASSERT_LT(view.viewport()->width(), viewportBefore) << "the refill shows a vertical scroll bar";
-    EXPECT_EQ(view.horizontalHeader()->sectionSize(0), before);
-    view.resize(401, 200);
+    ASSERT_EQ(view.verticalScrollBar()->isVisible(), GetParam().verticalBar);
+    if (GetParam().verticalBar) {
+        EXPECT_EQ(view.viewport()->width(), fullClient - view.verticalScrollBar()->width());
+        ExpectColumnsFillClient(view);
+    } else {
+        EXPECT_EQ(view.horizontalHeader()->sectionSize(2), 40) << "the same client width keeps a dragged width";
+    }
+
+    model.fillList("zzz", -1);
     QApplication::processEvents();
-    const auto widths = varkon::list::ColumnWidths(view.viewport()->width());
-    EXPECT_EQ(view.horizontalHeader()->sectionSize(0), widths[0]);
-    EXPECT_EQ(view.horizontalHeader()->sectionSize(4), widths[4]);
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+    EXPECT_EQ(view.viewport()->width(), fullClient);
+    if (GetParam().verticalBar)
+        ExpectColumnsFillClient(view);
+    else
+        EXPECT_EQ(view.horizontalHeader()->sectionSize(2), 40) << "the same client width keeps a dragged width";
 }
+
+INSTANTIATE_TEST_SUITE_P(ListView, ClientWidthTest,
+                         ::testing::Values(ClientWidthCase{"FewRowsNoScrollBar", 3, false},
+                                           ClientWidthCase{"ManyRowsVerticalScrollBar", 200, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ListViewTest, ShadingFromPixelsFollowsSortOrder) {
     m_model.fillList("", -1);
