@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs to build, test, benchmark, package and run.
-# Idempotent: when every package is present it only checks and returns.
+# Generates the ru_RU.UTF-8 locale when it is missing. Idempotent: when everything is
+# present it only checks and returns.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
   desktop-file-utils appstream
   help2man groff-base lintian
+  qt6-translations-l10n locales
 )
 
 missing=()
@@ -20,11 +22,18 @@ for package in "${packages[@]}"; do
   [ "$status" = "installed" ] || missing+=("$package")
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests run the programs under the Russian locale as well.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
+  echo "Generating the locale ru_RU.UTF-8"
+  $sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,9 +25,38 @@ namespace {
 constexpr std::size_t kMaxReadPerCall = 8u << 20;
 constexpr std::size_t kReadChunk = 64u << 10;
 
+// Text in the encoding of the locale's character set (LC_CTYPE) as UTF-8; a byte that does
+// not decode becomes '?'.
+std::string LocaleTextToUtf8(std::string_view text)
+{
+    const char* codeset = ::nl_langinfo(CODESET);
+    if (std::strcmp(codeset, "UTF-8") == 0)
+        return std::string(text);
+    const iconv_t converter = ::iconv_open("UTF-8", codeset);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::string(text);
+    std::string input(text);
+    std::string output(4 * input.size() + 4, '\0');
+    char* from = input.data();
+    std::size_t fromLeft = input.size();
+    char* to = output.data();
+    std::size_t toLeft = output.size();
+    while (fromLeft > 0 && ::iconv(converter, &from, &fromLeft, &to, &toLeft) == std::size_t(-1)
+           && (errno == EILSEQ || errno == EINVAL)) {
+        *to++ = '?';
+        --toLeft;
+        ++from;
+        --fromLeft;
+    }
+    ::iconv_close(converter);
+    output.resize(output.size() - toLeft);
+    return output;
+}
+
+// The system's message for an error number, as the user's locale words it, in Windows-1251.
 std::string SystemMessage(int errorNumber)
 {
-    return std::strerror(errorNumber);
+    return text::Utf8ToCp1251(LocaleTextToUtf8(std::strerror(errorNumber)));
 }
 
 } // namespace

@@ -43,14 +43,23 @@ std::string Fixture(const char* name)
 using PlayersRun = varkon::testsupport::ChildRun;
 
 // Runs varkon-players with args and VARKON_STATUS_SERVER=server (unset when empty); stderr goes to
-// the file errPath (a terminal when it is a pty's name). Killed after 10 s.
-PlayersRun RunPlayers(const std::vector<std::string>& args, const std::string& server, const std::string& errPath = {})
+// the file errPath (a terminal when it is a pty's name); with a language, LANG is set to it and
+// every other locale setting is removed. Killed after 10 s.
+PlayersRun RunPlayers(const std::vector<std::string>& args, const std::string& server, const std::string& errPath = {},
+                      const std::string& language = {})
 {
     varkon::testsupport::ChildOptions options;
     options.errPath = errPath;
     options.unsetNames = {"VARKON_STATUS_SERVER"};
     if (!server.empty())
         options.setEntries = {"VARKON_STATUS_SERVER=" + server};
+    if (!language.empty()) {
+        options.unsetNames.insert(options.unsetNames.end(),
+                                  {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC",
+                                   "LC_TIME", "LC_MONETARY", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE",
+                                   "LC_MEASUREMENT", "LC_IDENTIFICATION"});
+        options.setEntries.push_back("LANG=" + language);
+    }
     options.timeout = std::chrono::seconds(10);
     return varkon::testsupport::RunChild(VARKON_PLAYERS_BINARY, args, options);
 }
@@ -143,6 +152,41 @@ TEST(PlayersFetch, ResetNamesTheReceiveOperation)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("(10054), on API 'recv'\n"), std::string::npos) << run.err;
 }
+
+struct LanguageCase {
+    const char* name;
+    std::string language;
+    std::string resetError;   // standard error after a reset while reading, UTF-8
+    friend void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FetchErrorLanguageTest : public ::testing::TestWithParam<LanguageCase> {};
+
+// The system's part of an error reads in the user's language, in the terminal's UTF-8.
+TEST_P(FetchErrorLanguageTest, ResetReadsInTheUsersLanguage)
+{
+    TestServer server({ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}});
+    const PlayersRun run = RunPlayers({}, server.address(), {}, GetParam().language);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, GetParam().resetError);
+}
+
+TEST_P(FetchErrorLanguageTest, RefusedIsTheCodeInEveryLanguage)
+{
+    const std::string address = "127.0.0.1:" + std::to_string(varkon::testsupport::RefusingPort());
+    const PlayersRun run = RunPlayers({}, address, {}, GetParam().language);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "varkon-players: Asynchronous socket error 10061\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, FetchErrorLanguageTest,
+    ::testing::Values(
+        LanguageCase{"RussianUtf8", "ru_RU.UTF-8",
+                     "varkon-players: Windows socket error: Соединение разорвано другой стороной (10054), on API "
+                     "'recv'\n"},
+        LanguageCase{"C", "C", "varkon-players: Windows socket error: Connection reset by peer (10054), on API 'recv'\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Standard error that is a terminal gets every status text, in UTF-8, one per line.
 TEST(PlayersFetch, StatusTextsGoToATerminal)

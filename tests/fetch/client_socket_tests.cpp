@@ -1,11 +1,13 @@
 #include "fetch/client_socket.h"
 
 #include "fetch_probe.h"
+#include "locale_scope.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cerrno>
 
@@ -13,6 +15,7 @@ namespace varkon::fetch {
 namespace {
 
 using testing::RunUntil;
+using namespace std::chrono_literals;
 using testsupport::ConnectionScript;
 using testsupport::Ending;
 using testsupport::Piece;
@@ -215,6 +218,65 @@ TEST(ClientSocket, FailedSendDisconnectsThenReports)
     EXPECT_FALSE(socket.isActive());
     EXPECT_FALSE(socket.isOpening());
 }
+
+// The reports exactly as the socket hands them on, Windows-1251 bytes.
+class RawReporter : public ErrorReporter {
+public:
+    void reportError(const std::string& message) override { errors.push_back(message); }
+    std::vector<std::string> errors;
+};
+
+struct LocaleCase {
+    const char* name;
+    const char* locale;
+    std::string resetMessage; // the system's message for a reset, in Windows-1251
+    friend void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SocketErrorLocaleTest : public ::testing::TestWithParam<LocaleCase> {
+protected:
+    // The errors of one connection to port on 127.0.0.1, reading whatever arrives.
+    static std::vector<std::string> ErrorsOfOneConnection(std::uint16_t port)
+    {
+        RawReporter reporter;
+        ClientSocket socket(reporter);
+        QObject::connect(&socket, &ClientSocket::dataAvailable, [&] { socket.readAvailable(); });
+        socket.setHost("127.0.0.1");
+        socket.setPort(port);
+        socket.open();
+        testing::RunUntil([&] { return !reporter.errors.empty(); }, 5000);
+        return reporter.errors;
+    }
+};
+
+// The system's message comes in the locale's encoding and reaches the program's texts
+// converted to Windows-1251, never as UTF-8 bytes taken for Windows-1251.
+TEST_P(SocketErrorLocaleTest, ResetWhileReadingCarriesTheSystemMessageInTheCodePage)
+{
+    TestServer server({ConnectionScript{false, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}});
+    testsupport::LocaleScope locale(GetParam().locale);
+    ASSERT_TRUE(locale.ok()) << GetParam().locale << " is missing (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8)";
+    EXPECT_EQ(ErrorsOfOneConnection(server.port()),
+              std::vector<std::string>{"Windows socket error: " + GetParam().resetMessage + " (10054), on API 'recv'"});
+}
+
+TEST_P(SocketErrorLocaleTest, RefusedConnectionHasOnlyTheCode)
+{
+    const std::uint16_t refusing = testsupport::RefusingPort();
+    testsupport::LocaleScope locale(GetParam().locale);
+    ASSERT_TRUE(locale.ok()) << GetParam().locale << " is missing (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8)";
+    EXPECT_EQ(ErrorsOfOneConnection(refusing), std::vector<std::string>{"Asynchronous socket error 10061"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SocketErrorLocaleTest,
+    ::testing::Values(
+        // "Соединение разорвано другой стороной", as glibc words ECONNRESET in Russian.
+        LocaleCase{"RussianUtf8", "ru_RU.UTF-8",
+                   "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF0\xE0\xE7\xEE\xF0\xE2\xE0\xED\xEE "
+                   "\xE4\xF0\xF3\xE3\xEE\xE9 \xF1\xF2\xEE\xF0\xEE\xED\xEE\xE9"},
+        LocaleCase{"C", "C", "Connection reset by peer"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace varkon::fetch
