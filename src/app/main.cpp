@@ -1,13 +1,19 @@
+#include "app/qt_translations.h"
 #include "app/tform1.h"
 #include "errorbox/error_box.h"
 #include "fetch/endpoint.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     // Read before the display is opened, so that a bad setting is reported even without one.
     const varkon::fetch::Endpoint server = varkon::fetch::StatusServerOrExit();
     QApplication application(argc, argv);
+    // Qt's own texts (Yes, No, OK) in the user's language; English when Qt has no catalogue for it.
+    const auto qtTexts = varkon::app::QtTranslations(QLocale::system());
+    if (qtTexts) QApplication::installTranslator(qtTexts.get());
     varkon::errorbox::ErrorBox errors;
     varkon::app::TForm1 form(server, errors);
     form.show();

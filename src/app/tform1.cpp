@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/count_item_accessible.h"
 #include "app/filter_edit.h"
 #include "fetch/status_fetch.h"
 #include "list/player_list_model.h"
@@ -7,6 +8,7 @@
 #include "players/page_parser.h"
 #include "text/qstring1251.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,6 +76,7 @@ void TForm1::buildLayout() {
     m_n1->setObjectName(QStringLiteral("N1"));
     m_n2 = new QAction(Text(kExit), this);
     m_n2->setObjectName(QStringLiteral("N2"));
+    QAccessible::installFactory(CountItemAccessible::factory);
     m_n01 = new QAction(QStringLiteral("0"), this);
     m_n01->setObjectName(QStringLiteral("N01"));
     m_n01->setEnabled(false);
@@ -113,6 +116,16 @@ void TForm1::buildLayout() {
     m_statusText = new QLabel(m_statusBar);
     m_statusBar->addWidget(m_statusText, 1);
     setStatusBar(m_statusBar);
+
+    // What a screen reader says about the controls.
+    m_edit->setAccessibleName(QStringLiteral("Фильтр игроков по имени"));
+    m_edit->setAccessibleDescription(
+        QStringLiteral("Список показывает только игроков, в имени которых есть этот текст, без учёта регистра"));
+    m_list->setAccessibleName(QStringLiteral("Список игроков"));
+    m_list->setAccessibleDescription(QStringLiteral(
+        "Имя, карма, убийства, известность и гильдия каждого игрока; щелчок по заголовку столбца сортирует список"));
+    m_statusBar->setAccessibleName(QStringLiteral("Строка состояния"));
+    m_statusBar->setAccessibleDescription(QStringLiteral("Ход загрузки списка игроков с сервера"));
 
     setTabOrder(m_list, m_edit);
     m_list->setFocus(Qt::OtherFocusReason);
