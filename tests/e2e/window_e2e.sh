@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real program in a private Xvfb against the sample server on 127.0.0.1 and
 # drives it with xdotool: the window title, F5 fills the list, typing a filter narrows
-# it, and the screenshots show alternately shaded rows. Everything started here is
+# it, the screenshots show alternately shaded rows, and the exit command asks first. Everything started here is
 # stopped on exit; every wait is bounded.
 #   window_e2e.sh VARKON_STATUS SAMPLE_SERVER OUTPUT_DIR
 set -euo pipefail
@@ -63,4 +63,16 @@ wait_for 50 four_rows || fail "the filter 'sir' did not leave four rows ($(grey_
 cp "$work/filtered.png" "$out/e2e-filtered.png"
 
 xdotool key Escape
+
+# The exit command (the menu bar's second item, left of its middle) asks first; Escape answers
+# No and the window stays. The screenshot shows the question's buttons in the user's language.
+xdotool mousemove --window "$window" 170 8 click 1
+question() { xdotool search --name '^Глупый вопрос$'; }
+wait_for 50 question || fail "the exit command did not ask 'Уходишь?'"
+sleep 0.3
+shoot "$out/e2e-question.png"
+xdotool key Escape
+no_question() { ! question; }
+wait_for 50 no_question || fail "Escape did not answer the exit question"
+find_window || fail "answering No closed the window"
 echo "PASS: screenshots in $out"
