@@ -43,9 +43,9 @@ int CountItemAccessible::indexOfChild(const QAccessibleInterface* /*child*/) con
 QString CountItemAccessible::text(QAccessible::Text kind) const {
     switch (kind) {
     case QAccessible::Name:
-        return QStringLiteral("Игроков в списке: ") + item()->text();
+        return QString::fromUtf8("Игроков в списке: ") + item()->text();
     case QAccessible::Description:
-        return QStringLiteral("Сколько игроков сейчас показывает список под фильтром");
+        return QString::fromUtf8("Сколько игроков сейчас показывает список под фильтром");
     case QAccessible::Value:
         return item()->text();
     default:

@@ -118,14 +118,14 @@ void TForm1::buildLayout() {
     setStatusBar(m_statusBar);
 
     // What a screen reader says about the controls.
-    m_edit->setAccessibleName(QStringLiteral("Фильтр игроков по имени"));
+    m_edit->setAccessibleName(Text("Фильтр игроков по имени"));
     m_edit->setAccessibleDescription(
-        QStringLiteral("Список показывает только игроков, в имени которых есть этот текст, без учёта регистра"));
-    m_list->setAccessibleName(QStringLiteral("Список игроков"));
-    m_list->setAccessibleDescription(QStringLiteral(
+        Text("Список показывает только игроков, в имени которых есть этот текст, без учёта регистра"));
+    m_list->setAccessibleName(Text("Список игроков"));
+    m_list->setAccessibleDescription(Text(
         "Имя, карма, убийства, известность и гильдия каждого игрока; щелчок по заголовку столбца сортирует список"));
-    m_statusBar->setAccessibleName(QStringLiteral("Строка состояния"));
-    m_statusBar->setAccessibleDescription(QStringLiteral("Ход загрузки списка игроков с сервера"));
+    m_statusBar->setAccessibleName(Text("Строка состояния"));
+    m_statusBar->setAccessibleDescription(Text("Ход загрузки списка игроков с сервера"));
 
     setTabOrder(m_list, m_edit);
     m_list->setFocus(Qt::OtherFocusReason);
