@@ -1,5 +1,6 @@
 #include "fetch/client_socket.h"
 
+#include "text/codepage1251.h"
 #include "text/qstring1251.h"
 
 #include <QHostAddress>

@@ -220,7 +220,7 @@ TEST(ClientSocket, FailedSendDisconnectsThenReports)
 }
 
 // The reports exactly as the socket hands them on, Windows-1251 bytes.
-class RawReporter : public ErrorReporter {
+class RawReporter : public report::ErrorReporter {
 public:
     void reportError(const std::string& message) override { errors.push_back(message); }
     std::vector<std::string> errors;

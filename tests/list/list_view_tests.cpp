@@ -312,7 +312,7 @@ void ExpectColumnsFillClient(const varkon::list::PlayerListView& view) {
 TEST_P(ClientWidthTest, ColumnsFollowTheClientWidth) {
     Stats stats;
     for (int i = 0; i < GetParam().players; ++i) AddStat(stats, "p" + std::to_string(i), i, i, i, "");
-    WatchedModel model(std::move(stats));
+    WatchedModel model;
     varkon::list::PlayerListView view;
     view.setModel(&model);
     view.resize(403, 200);
@@ -323,7 +323,7 @@ TEST_P(ClientWidthTest, ColumnsFollowTheClientWidth) {
     ExpectColumnsFillClient(view);
 
     view.horizontalHeader()->resizeSection(2, 40);
-    model.fillList("", -1);
+    model.setTable(std::move(stats));
     QApplication::processEvents();
     ASSERT_EQ(view.verticalScrollBar()->isVisible(), GetParam().verticalBar);
     if (GetParam().verticalBar) {
