@@ -69,7 +69,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             if (value.empty()) return UsageError("option '--page' needs a file name");
             line.options.pagePath = std::string(value);
         } else if (option == "--filter") {
-            line.options.filter = text::Utf8ToCp1251(value);
+            text::Cp1251Encoding filter = text::EncodeCp1251Exactly(value);
+            if (filter.result == text::Cp1251Encoding::Result::MalformedUtf8)
+                return UsageError("the text of '--filter' is not valid UTF-8");
+            line.options.filter = filter.result == text::Cp1251Encoding::Result::Exact
+                                      ? std::optional<std::string>(std::move(filter.bytes))
+                                      : std::nullopt;
         } else if (option == "--sort") {
             const std::optional<int> column = SortColumnOf(value);
             if (!column) return UsageError("no such column '" + std::string(value) + "'");

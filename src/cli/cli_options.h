@@ -12,7 +12,7 @@ enum class OutputFormat { Tsv, Json };
 
 struct Options {
     std::optional<std::string> pagePath; // a raw response file, "-" for standard input; none when not given
-    std::string filter;                  // the filter text in Windows-1251, not yet lower-cased
+    std::optional<std::string> filter = std::string(); // the filter text in Windows-1251, not yet lower-cased; none when the text has a character the code page lacks, so that no name can contain it
     int sortColumn = -1;                 // 0-4, or -1 for page order
     OutputFormat format = OutputFormat::Tsv;
 };

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     if (options.pagePath) {
         PageFile page = ReadPageFile(*options.pagePath);
         if (!page.ok) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.pagePath->c_str(), page.error.c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, PageFileName(*options.pagePath).c_str(),
+                         page.error.c_str());
             return 1;
         }
         response = std::move(page.bytes);
@@ -64,7 +65,9 @@ int main(int argc, char** argv) {
     }
 
     const varkon::players::Stats stats = varkon::players::ParsePage(response);
-    const std::vector<std::uint32_t> rows = varkon::list::ShownRows(stats, options.filter, options.sortColumn);
+    const std::vector<std::uint32_t> rows = options.filter
+        ? varkon::list::ShownRows(stats, *options.filter, options.sortColumn)
+        : std::vector<std::uint32_t>{};
     const std::string output =
         options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows);
     if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace varkon::cli {
+
+// The most bytes a saved response may have: the same bound as a fetched answer.
+inline constexpr std::size_t kMaxPageFileBytes = std::size_t(256) << 20;
 
 // The bytes of a saved response, or why they could not be read.
 struct PageFile {
@@ -11,7 +15,10 @@ struct PageFile {
     std::string error; // the reason, e.g. "No such file or directory"
 };
 
-// Reads a whole file as bytes; "-" reads standard input to its end.
-PageFile ReadPageFile(const std::string& path);
+// Reads a whole file as bytes ("-" reads standard input), at most maxBytes of it: a longer input or an empty one is an error and gives no bytes.
+PageFile ReadPageFile(const std::string& path, std::size_t maxBytes = kMaxPageFileBytes);
+
+// The name of a --page value in messages: "standard input" for "-", else the path itself.
+std::string PageFileName(const std::string& path);
 
 } // namespace varkon::cli

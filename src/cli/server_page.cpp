@@ -1,7 +1,9 @@
 #include "cli/server_page.h"
 
+#include "cli/page_file.h"
 #include "fetch/endpoint.h"
 #include "fetch/fetch_once.h"
+#include "fetch/status_fetch.h"
 #include "text/codepage1251.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 namespace varkon::cli {
+
+static_assert(fetch::StatusFetch::kMaxPageBytes == kMaxPageFileBytes, "a saved answer has the bound of a fetched one");
 
 std::optional<std::string> FetchServerPage(int& argc, char** argv, const char* program)
 {

@@ -3,25 +3,44 @@
 #include "text/codepage1251.h"
 
 namespace varkon::cli {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+} // namespace
 
 std::string TsvField(std::string_view cp1251) {
     const std::string utf8 = text::Cp1251ToUtf8(cp1251);
     std::string out;
     out.reserve(utf8.size());
-    for (const char c : utf8) {
-        switch (c) {
+    const auto appendHex = [&out](unsigned char code) {
+        out += "\\x";
+        out += kHex[code >> 4];
+        out += kHex[code & 0x0F];
+    };
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        switch (byte) {
         case '\\': out += "\\\\"; break;
         case '\t': out += "\\t"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
-        default: out += c; break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                appendHex(byte);
+            } else if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+                // U+0080-U+009F: the decoder's UTF-8 always has a continuation byte after $C2.
+                appendHex(static_cast<unsigned char>(utf8[++i]));
+            } else {
+                out += utf8[i];
+            }
+            break;
         }
     }
     return out;
 }
 
 std::string JsonString(std::string_view cp1251) {
-    static constexpr char kHex[] = "0123456789abcdef";
     const std::string utf8 = text::Cp1251ToUtf8(cp1251);
     std::string out;
     out.reserve(utf8.size() + 2);

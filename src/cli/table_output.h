@@ -11,7 +11,7 @@
 // where the page's Windows-1251 bytes become UTF-8.
 namespace varkon::cli {
 
-// A Windows-1251 text as one TSV field in UTF-8: backslash, tab, LF and CR become \\, \t, \n and \r.
+// A Windows-1251 text as one TSV field in UTF-8: backslash, tab, LF and CR become \\, \t, \n and \r, every other character U+0000-U+001F, U+007F and U+0080-U+009F becomes \x and two lowercase hex digits of its code.
 std::string TsvField(std::string_view cp1251);
 
 // A Windows-1251 text as a quoted JSON string in UTF-8: quote and backslash escaped, control bytes as \b \f \n \r \t or \u00XX.

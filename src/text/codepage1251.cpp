@@ -46,7 +46,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Reads one UTF-8 sequence at pos; returns U+FFFD for a malformed one and advances past it.
+// Stands for a malformed UTF-8 sequence: no code point has this value.
+constexpr char32_t kMalformed = 0x110000;
+
+// Reads one UTF-8 sequence at pos; returns kMalformed for a malformed one and advances past it.
 char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
     const auto lead = static_cast<unsigned char>(s[pos++]);
     if (lead < 0x80) return lead;
@@ -56,15 +59,15 @@ char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
     if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; min = 0x80; }
     else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; min = 0x800; }
     else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; min = 0x10000; }
-    else return 0xFFFD;
+    else return kMalformed;
     for (int i = 0; i < extra; ++i) {
-        if (pos >= s.size()) return 0xFFFD;
+        if (pos >= s.size()) return kMalformed;
         const auto next = static_cast<unsigned char>(s[pos]);
-        if ((next & 0xC0) != 0x80) return 0xFFFD;
+        if ((next & 0xC0) != 0x80) return kMalformed;
         cp = (cp << 6) | (next & 0x3F);
         ++pos;
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kMalformed;
     return cp;
 }
 
@@ -106,6 +109,21 @@ std::string Utf8ToCp1251(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) out.push_back(static_cast<char>(ByteOf1251(NextCodePoint(utf8, pos))));
     return out;
+}
+
+Cp1251Encoding EncodeCp1251Exactly(std::string_view utf8) {
+    Cp1251Encoding encoding;
+    encoding.bytes.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t cp = NextCodePoint(utf8, pos);
+        if (cp == kMalformed) return {Cp1251Encoding::Result::MalformedUtf8, {}};
+        const unsigned char byte = ByteOf1251(cp);
+        if (byte == '?' && cp != U'?') encoding.result = Cp1251Encoding::Result::Unrepresentable;
+        encoding.bytes.push_back(static_cast<char>(byte));
+    }
+    if (encoding.result != Cp1251Encoding::Result::Exact) encoding.bytes.clear();
+    return encoding;
 }
 
 } // namespace varkon::text

@@ -20,6 +20,16 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // Encodes UTF-8 text to Windows-1251; a character the code page lacks, or a malformed UTF-8 sequence, becomes '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
 
+// A UTF-8 text encoded to Windows-1251 without substitutes.
+struct Cp1251Encoding {
+    enum class Result { Exact, Unrepresentable, MalformedUtf8 };
+    Result result = Result::Exact;
+    std::string bytes; // the Windows-1251 bytes when Exact, otherwise empty
+};
+
+// Encodes UTF-8 text to Windows-1251 byte for byte: MalformedUtf8 for any malformed sequence, else Unrepresentable when a character has no byte in the code page.
+Cp1251Encoding EncodeCp1251Exactly(std::string_view utf8);
+
 // The Unicode code point of one Windows-1251 byte (the same index as Cp1251ToUtf8).
 char32_t CodePointOf1251(unsigned char byte) noexcept;
 

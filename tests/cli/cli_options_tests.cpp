@@ -16,7 +16,7 @@ struct OptionCase {
     std::vector<std::string_view> args;
     Action action;
     std::optional<std::string> pagePath;
-    std::string filter; // Windows-1251
+    std::optional<std::string> filter; // Windows-1251; none for a filter no name can contain
     int sortColumn;
     OutputFormat format;
     std::string errorPart; // for UsageError: a part of the message
@@ -51,8 +51,17 @@ const OptionCase kOptionCases[] = {
      OutputFormat::Tsv, ""},
     {"CyrillicFilterBecomesCp1251", {"--page", "p", "--filter", "Ёж ё"}, Action::Run, "p", "\xA8\xE6 \xB8", -1,
      OutputFormat::Tsv, ""},
-    {"CharacterOutsideTheCodePageBecomesQuestionMark", {"--page", "p", "--filter", "a\xE2\x82\xBD"}, Action::Run, "p",
-     "a?", -1, OutputFormat::Tsv, ""},
+    {"CharacterOutsideTheCodePageMatchesNothing", {"--page", "p", "--filter", "a\xE2\x82\xBD"}, Action::Run, "p",
+     std::nullopt, -1, OutputFormat::Tsv, ""},
+    {"HanCharacterMatchesNothing", {"--page", "p", "--filter", "\xE6\xBC\xA2"}, Action::Run, "p", std::nullopt, -1,
+     OutputFormat::Tsv, ""},
+    {"QuestionMarkStaysItself", {"--page", "p", "--filter", "?"}, Action::Run, "p", "?", -1, OutputFormat::Tsv, ""},
+    {"InvalidUtf8Filter", {"--page", "p", "--filter", "\xFF"}, Action::UsageError, std::nullopt, "", -1,
+     OutputFormat::Tsv, "'--filter' is not valid UTF-8"},
+    {"TruncatedUtf8Filter", {"--page", "p", "--filter=\xD0"}, Action::UsageError, std::nullopt, "", -1,
+     OutputFormat::Tsv, "'--filter' is not valid UTF-8"},
+    {"InvalidUtf8AfterHanFilter", {"--page", "p", "--filter", "\xE6\xBC\xA2\xC0\xAF"}, Action::UsageError,
+     std::nullopt, "", -1, OutputFormat::Tsv, "'--filter' is not valid UTF-8"},
     {"EmptyFilterKeepsAll", {"--page", "p", "--filter", ""}, Action::Run, "p", "", -1, OutputFormat::Tsv, ""},
     {"FilterValueMayLookLikeAnOption", {"--page", "p", "--filter", "--x"}, Action::Run, "p", "--x", -1,
      OutputFormat::Tsv, ""},

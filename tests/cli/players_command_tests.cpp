@@ -93,6 +93,11 @@ const std::string kArthur = "ARTHUR\t0\t5\t20\t\n";
 const std::string kHedgehog = "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\t7\t6\t40\t\xD0\xB2\xD0\xBE\xD0\xBB\xD0\xBA\xD0\xB8\n";
 const std::string kFir = "\xD1\x91\xD0\xBB\xD0\xBA\xD0\xB0\t5\t7\t10\t\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB8\n";
 
+// cli-question-mark.raw, page order: Who?, Ёж?, Ежевика, plain (guild "?").
+const std::string kWho = "Who?\t1\t2\t3\t\n";
+const std::string kHedgehogAsks = "\xD0\x81\xD0\xB6?\t4\t5\t6\t\n";
+const std::string kBlackberry = "\xD0\x95\xD0\xB6\xD0\xB5\xD0\xB2\xD0\xB8\xD0\xBA\xD0\xB0\t7\t8\t9\t\n";
+
 const OutputCase kOutputCases[] = {
     {"WorkedExample", {"--page", "@cli-worked-example.raw"},
      std::string(kHeader) + "Bob\t-12\t3\t1500\t\nAnna\t7\t0\t16\tKnights\n"},
@@ -116,11 +121,21 @@ const OutputCase kOutputCases[] = {
      kHeader + kHedgehog + kAlice + kMark + kArthur + kBob + kNoName + kFir},
     {"SortByGuild", {"--page", "@cli-list.raw", "--sort", "guild"},
      kHeader + kBob + kMark + kFir + kAlice + kHedgehog + kNoName + kArthur},
+    {"FilterCharacterOutsideTheCodePageMatchesNothing", {"--page", "@cli-question-mark.raw", "--filter", "\xE6\xBC\xA2"},
+     kHeader},
+    {"FilterCyrillicThenOutsideTheCodePageMatchesNothing",
+     {"--page", "@cli-question-mark.raw", "--filter", "\xD0\x81\xD0\xB6\xE6\xBC\xA2"}, kHeader},
+    {"FilterQuestionMarkMatchesOnlyQuestionMarks", {"--page", "@cli-question-mark.raw", "--filter", "?"},
+     kHeader + kWho + kHedgehogAsks},
+    {"FilterCyrillicCapitals", {"--page", "@cli-question-mark.raw", "--filter", "\xD0\x81\xD0\x96"},
+     kHeader + kHedgehogAsks},
+    {"FilterCyrillicSmall", {"--page", "@cli-question-mark.raw", "--filter", "\xD0\xB5\xD0\xB6"},
+     kHeader + kBlackberry},
     {"FilterThenSort", {"--page", "@cli-list.raw", "--filter", "A", "--sort", "kills"},
      kHeader + kArthur + kMark + kAlice},
     {"EscapesTsv", {"--page", "@cli-escapes.raw"},
-     std::string(kHeader) + "Tab\\there\t1\t2\t3\tback\\\\slash\n" + "Say \"hi\"\t1\t2\t3\t\x01\x1f\x7f\n" +
-         "\xC2\x98\xE2\x82\xAC\xD0\x81\xD1\x91\t1\t2\t3\t&nbsp;\n"},
+     std::string(kHeader) + "Tab\\there\t1\t2\t3\tback\\\\slash\n" + "Say \"hi\"\t1\t2\t3\t\\x01\\x1f\\x7f\n" +
+         "\\x98\xE2\x82\xAC\xD0\x81\xD1\x91\t1\t2\t3\t&nbsp;\n"},
     {"EscapesJson", {"--page", "@cli-escapes.raw", "--format", "json"},
      "[\n{\"name\": \"Tab\\there\", \"karma\": 1, \"kills\": 2, \"fame\": 3, \"guild\": \"back\\\\slash\"},\n"
      "{\"name\": \"Say \\\"hi\\\"\", \"karma\": 1, \"kills\": 2, \"fame\": 3, \"guild\": \"\\u0001\\u001f\x7f\"},\n"
@@ -167,6 +182,10 @@ const BadCallCase kBadCalls[] = {
     {"ColumnNegative", {"--page", kSample, "--sort", "-1"}, "varkon-players: no such column '-1'"},
     {"UnknownFormat", {"--page", kSample, "--format", "csv"}, "varkon-players: no such format 'csv'"},
     {"ExtraArgument", {"--page", kSample, "more"}, "varkon-players: unexpected argument 'more'"},
+    {"FilterNotUtf8", {"--page", kSample, "--filter", "\xFF"},
+     "varkon-players: the text of '--filter' is not valid UTF-8"},
+    {"FilterCutUtf8", {"--page", kSample, "--filter", "ab\xD0"},
+     "varkon-players: the text of '--filter' is not valid UTF-8"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCallTest, testing::ValuesIn(kBadCalls),
@@ -210,6 +229,114 @@ const UnreadableCase kUnreadable[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFileTest, testing::ValuesIn(kUnreadable),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file of size zero bytes in the test's temporary folder, made without writing them (sparse).
+std::string ZeroFile(const std::string& name, off_t size) {
+    const std::string path = testing::TempDir() + "varkon-players-" + std::to_string(::getpid()) + "-" + name;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(descriptor, 0) << path;
+    EXPECT_EQ(::ftruncate(descriptor, size), 0) << path;
+    ::close(descriptor);
+    return path;
+}
+
+constexpr off_t kBound = off_t(256) << 20; // the bound of a fetched answer, 256 MiB
+
+struct RejectedInputCase {
+    const char* name;
+    std::string page;      // the --page value; "@N" is a zero file of N bytes
+    std::string stdinPath; // standard input
+    std::string shownName; // how the message names the input; "@" for the zero file's path
+    std::string reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const RejectedInputCase& c) { return out << c.name; }
+
+class RejectedInputTest : public testing::TestWithParam<RejectedInputCase> {};
+
+TEST_P(RejectedInputTest, ExitsOneWithOneLineAndPrintsNothing) {
+    const RejectedInputCase& c = GetParam();
+    std::string page = c.page;
+    if (page.starts_with("@")) page = ZeroFile(c.name, off_t(std::stoll(page.substr(1))));
+    const Result result = RunPlayers({"--page", page, "--format", "json"}, c.stdinPath);
+    if (c.page.starts_with("@")) std::remove(page.c_str());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "varkon-players: " + (c.shownName == "@" ? page : c.shownName) + ": " + c.reason + "\n");
+}
+
+const std::string kTooLarge = "larger than 256 MiB, reading stopped";
+const std::string kEmpty = "empty, the response has no bytes";
+
+const RejectedInputCase kRejectedInputs[] = {
+    {"EndlessFile", "/dev/zero", "/dev/null", "/dev/zero", kTooLarge},
+    {"EndlessStandardInput", "-", "/dev/zero", "standard input", kTooLarge},
+    {"FileOneByteOverTheBound", "@" + std::to_string(kBound + 1), "/dev/null", "@", kTooLarge},
+    {"EmptyFile", "@0", "/dev/null", "@", kEmpty},
+    {"EmptyStandardInput", "-", "/dev/null", "standard input", kEmpty},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RejectedInputTest, testing::ValuesIn(kRejectedInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An answer of exactly the bound is read whole: 256 MiB of NUL bytes hold no table.
+TEST(PlayersCommand, ReadsAFileOfExactlyTheBound) {
+    const std::string page = ZeroFile("exactly-the-bound", kBound);
+    const Result result = RunPlayers({"--page", page});
+    std::remove(page.c_str());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kHeader);
+}
+
+// Undoes the TSV escapes: \\, \t, \n, \r, and \xHH (lowercase) for the character U+00HH.
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            out += field[i];
+            continue;
+        }
+        const char kind = field[++i];
+        if (kind == 'x') {
+            const std::string digits = field.substr(i + 1, 2);
+            EXPECT_EQ(digits.size(), 2u) << field;
+            EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << field;
+            const unsigned code = static_cast<unsigned>(std::stoul(digits, nullptr, 16));
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            i += 2;
+        } else {
+            out += kind == 't' ? '\t' : kind == 'n' ? '\n' : kind == 'r' ? '\r' : kind;
+        }
+    }
+    return out;
+}
+
+// Texts that would drive a terminal reach it as visible escapes, and unescaping gives the page's texts back.
+TEST(PlayersCommand, TsvShowsTerminalControlsAsEscapes) {
+    const Result result = RunPlayers({"--page", Fixture("cli-terminal-control.raw")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string name = "\\x1b[31mRED \\x1b]0;pwned\\x07";
+    const std::string guild = "\\x08\\t\\x0c\\x1b\\x1f\\x7f\\x98\\\\x";
+    const std::string second = "\xE2\x80\xBA\xE2\x82\xAC\xD0\x81"; // $9B $88 $A8 are no controls
+    EXPECT_EQ(result.out, kHeader + name + "\t1\t2\t3\t" + guild + "\n" + second + "\t4\t5\t6\t\n");
+    for (const char c : result.out) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\t' || c == '\n') << "control byte " << unsigned(byte);
+        EXPECT_NE(byte, 0x7F);
+    }
+    EXPECT_EQ(result.out.find("\xC2\x98"), std::string::npos);
+    const auto rows = TsvRows(result.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Unescape(rows[0][0]), "\x1b[31mRED \x1b]0;pwned\x07");
+    EXPECT_EQ(Unescape(rows[0][4]), "\x08\t\x0c\x1b\x1f\x7f\xC2\x98\\x");
+    EXPECT_EQ(Unescape(rows[1][0]), second);
+}
 
 // The bundled sample, checked against rules written out here rather than against saved output.
 class SamplePage : public testing::Test {

@@ -1,6 +1,11 @@
 #include "cli/table_output.h"
 
+#include "text/codepage1251.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -33,17 +38,91 @@ const FieldCase kFieldCases[] = {
     {"CarriageReturn", "a\rb", "a\\rb", "\"a\\rb\""},
     {"AllFourTogether", "\\\t\n\r", "\\\\\\t\\n\\r", "\"\\\\\\t\\n\\r\""},
     {"Quote", "say \"hi\"", "say \"hi\"", "\"say \\\"hi\\\"\""},
-    {"BackspaceAndFormFeed", "\b\f", "\b\f", "\"\\b\\f\""},
-    {"OtherControlBytes", std::string("\x00\x01\x1f", 3), std::string("\x00\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
-    {"DeleteStaysRaw", "\x7f", "\x7f", "\"\x7f\""},
+    {"BackspaceAndFormFeed", "\b\f", "\\x08\\x0c", "\"\\b\\f\""},
+    {"OtherControlBytes", std::string("\x00\x01\x1f", 3), "\\x00\\x01\\x1f", "\"\\u0000\\u0001\\u001f\""},
+    {"Delete", "\x7f", "\\x7f", "\"\x7f\""},
+    {"TerminalColourAndTitle", "\x1b[31mRED \x1b]0;pwned\x07", "\\x1b[31mRED \\x1b]0;pwned\\x07",
+     "\"\\u001b[31mRED \\u001b]0;pwned\\u0007\""},
+    {"BackslashBeforeX", "\\x1b", "\\\\x1b", "\"\\\\x1b\""},
     {"CyrillicDecoded", "\xC8\xEC\xFF \xA8\xB8", "\xD0\x98\xD0\xBC\xD1\x8F \xD0\x81\xD1\x91",
      "\"\xD0\x98\xD0\xBC\xD1\x8F \xD0\x81\xD1\x91\""},
-    {"HighHalfDecoded", "\x88\x98\xB9", "\xE2\x82\xAC\xC2\x98\xE2\x84\x96", "\"\xE2\x82\xAC\xC2\x98\xE2\x84\x96\""},
+    {"HighHalfDecoded", "\x88\x98\xB9", "\xE2\x82\xAC\\x98\xE2\x84\x96", "\"\xE2\x82\xAC\xC2\x98\xE2\x84\x96\""},
+    {"NonControlNeighbours", "\x97\x99\xA0", "\xE2\x80\x94\xE2\x84\xA2\xC2\xA0", "\"\xE2\x80\x94\xE2\x84\xA2\xC2\xA0\""},
     {"EntityStaysText", "&nbsp;", "&nbsp;", "\"&nbsp;\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldEscapeTest, testing::ValuesIn(kFieldCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Undoes the TSV escapes: \\, \t, \n, \r, and \xHH for the character U+00HH; nullopt for anything else after a backslash.
+std::optional<std::string> Unescape(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            out += field[i];
+            continue;
+        }
+        if (++i == field.size()) return std::nullopt;
+        switch (field[i]) {
+        case '\\': out += '\\'; break;
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 'x': {
+            const std::string_view digits = field.substr(i + 1, 2);
+            if (digits.size() != 2 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                }))
+                return std::nullopt;
+            const auto code = static_cast<unsigned>(std::stoul(std::string(digits), nullptr, 16));
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            i += 2;
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// True for a byte of a control character in UTF-8 text: U+0000-U+001F, U+007F, or the $C2 lead of U+0080-U+009F.
+bool StartsControl(std::string_view utf8, std::size_t i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    return byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+}
+
+// Every byte alone and all bytes in one text: the field holds no control character and unescapes to the decoded text.
+TEST(TsvField, EveryByteRoundTripsWithoutControlCharacters) {
+    std::vector<std::pair<std::string, std::string>> texts; // name, Windows-1251 bytes
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        texts.emplace_back("byte " + std::to_string(byte), std::string(1, static_cast<char>(byte)));
+        all += static_cast<char>(byte);
+    }
+    texts.emplace_back("all bytes", all);
+    for (const auto& [name, cp1251] : texts) {
+        const std::string field = varkon::cli::TsvField(cp1251);
+        for (std::size_t i = 0; i < field.size(); ++i)
+            EXPECT_FALSE(StartsControl(field, i)) << name << " at " << i;
+        EXPECT_EQ(Unescape(field), varkon::text::Cp1251ToUtf8(cp1251)) << name;
+    }
+}
+
+// The hex escape is for the control characters other than tab, LF and CR: those of ASCII and $98 (U+0098).
+TEST(TsvField, HexEscapesExactlyTheControlCharacters) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string field = varkon::cli::TsvField(std::string(1, static_cast<char>(byte)));
+        const bool control = byte < 0x20 || byte == 0x7F || byte == 0x98;
+        const bool named = byte == '\t' || byte == '\n' || byte == '\r';
+        EXPECT_EQ(field.starts_with("\\x"), control && !named) << "byte " << byte;
+    }
+}
 
 Stats SampleStats() {
     Stats stats;

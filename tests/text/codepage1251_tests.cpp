@@ -220,6 +220,53 @@ const EncodeCase kEncodeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, EncodeUtf8, testing::ValuesIn(kEncodeCases),
                          [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
+using Result = varkon::text::Cp1251Encoding::Result;
+
+struct ExactCase {
+    const char* name;
+    std::string_view utf8;
+    Result result;
+    std::string_view bytes; // when Exact
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodeExactly : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(EncodeExactly, GivesBytesOrSaysWhyNot) {
+    const ExactCase& c = GetParam();
+    const varkon::text::Cp1251Encoding encoding = varkon::text::EncodeCp1251Exactly(c.utf8);
+    EXPECT_EQ(encoding.result, c.result);
+    EXPECT_EQ(encoding.bytes, c.result == Result::Exact ? c.bytes : std::string_view());
+}
+
+const ExactCase kExactCases[] = {
+    {"Empty", "", Result::Exact, ""},
+    {"Ascii", "Knights 42", Result::Exact, "Knights 42"},
+    {"QuestionMarkItself", "a?", Result::Exact, "a?"},
+    {"Nul", "a\0b"sv, Result::Exact, "a\0b"sv},
+    {"Cyrillic", "\xD0\x81\xD0\xB6 \xD1\x91", Result::Exact, "\xA8\xE6 \xB8"},  // Ёж ё
+    {"C1Control98", "\xC2\x98", Result::Exact, "\x98"},
+    {"Euro", "\xE2\x82\xAC", Result::Exact, "\x88"},
+    {"Han", "\xE6\xBC\xA2", Result::Unrepresentable, ""},
+    {"CyrillicThenHan", "\xD0\x81\xD0\xB6\xE6\xBC\xA2", Result::Unrepresentable, ""},
+    {"C1Control99", "\xC2\x99", Result::Unrepresentable, ""},
+    {"LatinEAcute", "caf\xC3\xA9", Result::Unrepresentable, ""},
+    {"Emoji", "\xF0\x9F\x98\x80", Result::Unrepresentable, ""},
+    {"ReplacementCharacterIsValidText", "\xEF\xBF\xBD", Result::Unrepresentable, ""},
+    {"InvalidLeadFF", "\xFF", Result::MalformedUtf8, ""},
+    {"LoneContinuation", "a\x80", Result::MalformedUtf8, ""},
+    {"TruncatedAtEnd", "ab\xD0", Result::MalformedUtf8, ""},
+    {"LeadThenAscii", "\xD0" "A", Result::MalformedUtf8, ""},
+    {"Overlong", "\xC0\xAF", Result::MalformedUtf8, ""},
+    {"Surrogate", "\xED\xA0\x80", Result::MalformedUtf8, ""},
+    {"BeyondUnicode", "\xF4\x90\x80\x80", Result::MalformedUtf8, ""},
+    {"MalformedAfterUnrepresentable", "\xE6\xBC\xA2\xFF", Result::MalformedUtf8, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, EncodeExactly, testing::ValuesIn(kExactCases),
+                         [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
 TEST(ByteOf1251, UnmappableCodePointsGiveQuestionMark) {
     for (const char32_t cp : {char32_t{0x80}, char32_t{0x97}, char32_t{0x99}, char32_t{0x9F}, char32_t{0xA1},
                               char32_t{0xE9}, char32_t{0x0400}, char32_t{0x0450}, char32_t{0x045D},
