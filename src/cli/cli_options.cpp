@@ -16,6 +16,18 @@ CommandLine UsageError(std::string error) {
     return line;
 }
 
+// A decimal number of digits only, from minimum to maximum.
+std::optional<long long> NumberIn(std::string_view value, long long minimum, long long maximum) {
+    if (value.empty() || value.size() > 10) return std::nullopt;
+    long long number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    if (number < minimum || number > maximum) return std::nullopt;
+    return number;
+}
+
 } // namespace
 
 std::optional<int> SortColumnOf(std::string_view value) noexcept {
@@ -56,7 +68,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             attached = option.substr(equals + 1);
             option = option.substr(0, equals);
         }
-        if (option != "--page" && option != "--filter" && option != "--sort" && option != "--format")
+        if (option != "--page" && option != "--filter" && option != "--sort" && option != "--format" &&
+            option != "--timeout" && option != "--watch" && option != "--count")
             return UsageError(option.starts_with("-") ? "unknown option '" + std::string(option) + "'"
                                                       : "unexpected argument '" + std::string(option) + "'");
 
@@ -79,6 +92,24 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             const std::optional<int> column = SortColumnOf(value);
             if (!column) return UsageError("no such column '" + std::string(value) + "'");
             line.options.sortColumn = *column;
+        } else if (option == "--timeout") {
+            const std::optional<long long> seconds = NumberIn(value, 0, kMaxSeconds);
+            if (!seconds)
+                return UsageError("'--timeout' takes whole seconds from 0 to " + std::to_string(kMaxSeconds) +
+                                  ", not '" + std::string(value) + "'");
+            line.options.timeoutSeconds = static_cast<int>(*seconds);
+        } else if (option == "--watch") {
+            const std::optional<long long> seconds = NumberIn(value, 1, kMaxSeconds);
+            if (!seconds)
+                return UsageError("'--watch' takes whole seconds from 1 to " + std::to_string(kMaxSeconds) +
+                                  ", not '" + std::string(value) + "'");
+            line.options.watchSeconds = static_cast<int>(*seconds);
+        } else if (option == "--count") {
+            const std::optional<long long> count = NumberIn(value, 1, kMaxCount);
+            if (!count)
+                return UsageError("'--count' takes a number of fetches from 1 to " + std::to_string(kMaxCount) +
+                                  ", not '" + std::string(value) + "'");
+            line.options.count = *count;
         } else if (value == "tsv") {
             line.options.format = OutputFormat::Tsv;
         } else if (value == "json") {
@@ -87,6 +118,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             return UsageError("no such format '" + std::string(value) + "'");
         }
     }
+    if (line.options.watchSeconds > 0 && line.options.pagePath)
+        return UsageError("'--watch' fetches from the status server and cannot read '--page'");
+    if (line.options.count > 0 && line.options.watchSeconds == 0)
+        return UsageError("'--count' counts the fetches of '--watch'");
     return line;
 }
 

@@ -15,7 +15,14 @@ struct Options {
     std::optional<std::string> filter = std::string(); // the filter text in Windows-1251, not yet lower-cased; none when the text has a character the code page lacks, so that no name can contain it
     int sortColumn = -1;                 // 0-4, or -1 for page order
     OutputFormat format = OutputFormat::Tsv;
+    int timeoutSeconds = 30;             // the longest wait in one stage of a fetch; 0 waits forever
+    int watchSeconds = 0;                // > 0: fetch again every this many seconds and print who came and who left
+    long long count = 0;                 // > 0: a watch ends after this many fetches
 };
+
+// The bounds of the numeric options.
+inline constexpr int kMaxSeconds = 86400;
+inline constexpr long long kMaxCount = 1000000000;
 
 struct CommandLine {
     enum class Action { Run, Help, Version, UsageError };

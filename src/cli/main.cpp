@@ -1,8 +1,9 @@
 // varkon-players: the player table of a saved status page, or of the page fetched once
 // from the status server, filtered and sorted by the list's rules, as TSV or JSON on
-// standard output.
+// standard output; or a watch that fetches again and again and prints who came and who left.
 #include "cli/cli_options.h"
 #include "cli/page_file.h"
+#include "cli/player_watch.h"
 #include "cli/table_output.h"
 #include "list/list_rules.h"
 #include "players/page_parser.h"
@@ -10,12 +11,17 @@
 #include "cli/server_page.h"
 #endif
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +33,75 @@ int UsageError(const std::string& error) {
     std::fwrite(usage.data(), 1, usage.size(), stderr);
     return 2;
 }
+
+// Writes text to standard output and flushes it; false after saying on standard error that it failed.
+bool WriteOut(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: standard output: write failed\n", kProgram);
+        return false;
+    }
+    return true;
+}
+
+int PrintTable(const std::string& response, const varkon::cli::Options& options) {
+    using namespace varkon::cli;
+    const varkon::players::Stats stats = varkon::players::ParsePage(response);
+    const std::vector<std::uint32_t> rows =
+        options.filter ? ShownRows(stats, *options.filter, options.sortColumn) : std::vector<std::uint32_t>{};
+    return WriteOut(options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows)) ? 0 : 1;
+}
+
+#ifdef VARKON_PLAYERS_FETCH
+// Fetches every watchSeconds, start to start, and prints the events of every successful fetch;
+// a failed fetch is one line on standard error and the watch goes on.
+int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) {
+    using namespace varkon::cli;
+    server.catchStopSignals();
+    if (options.format == OutputFormat::Tsv && !WriteOut(WatchTsvHeader())) return 1;
+    PlayerWatch watch(options.filter, options.sortColumn);
+    const auto interval = std::chrono::seconds(options.watchSeconds);
+    for (long long fetches = 0; options.count == 0 || fetches < options.count; ++fetches) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string time = UtcTimeText(std::time(nullptr));
+        FetchedPage page = server.fetch(false);
+        if (server.stopped()) break;
+        if (page.bytes) {
+            std::string out;
+            for (const WatchLine& line : watch.update(varkon::players::ParsePage(*page.bytes)))
+                out += options.format == OutputFormat::Json ? WatchJsonLine(time, line) : WatchTsvLine(time, line);
+            if (!WriteOut(out)) return 1;
+        } else {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, time.c_str(), page.error.c_str());
+            std::fflush(stderr);
+        }
+        if (options.count > 0 && fetches + 1 == options.count) break;
+        if (!server.waitUntil(start + interval)) break;
+    }
+    return 0;
+}
+
+int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
+    using namespace varkon::cli;
+    int status = 0;
+    ServerPage server(argc, argv, std::chrono::seconds(options.timeoutSeconds));
+    if (options.watchSeconds > 0) {
+        status = Watch(server, options);
+    } else {
+        FetchedPage page = server.fetch(::isatty(STDERR_FILENO) == 1);
+        if (page.bytes) {
+            status = PrintTable(*page.bytes, options);
+        } else {
+            std::fprintf(stderr, "%s: %s\n", kProgram, page.error.c_str());
+            status = 1;
+        }
+    }
+    // A name lookup that was given up may still run in Qt's lookup thread, and the end of the
+    // application would wait for it: the process ends here, without tearing the application down.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+#endif
 
 } // namespace
 
@@ -45,7 +120,6 @@ int main(int argc, char** argv) {
     }
     if (line.action == CommandLine::Action::UsageError) return UsageError(line.error);
     const Options& options = line.options;
-    std::string response;
     if (options.pagePath) {
         PageFile page = ReadPageFile(*options.pagePath);
         if (!page.ok) {
@@ -53,26 +127,11 @@ int main(int argc, char** argv) {
                          page.error.c_str());
             return 1;
         }
-        response = std::move(page.bytes);
-    } else {
+        return PrintTable(page.bytes, options);
+    }
 #ifdef VARKON_PLAYERS_FETCH
-        std::optional<std::string> fetched = FetchServerPage(argc, argv, kProgram);
-        if (!fetched) return 1;
-        response = std::move(*fetched);
+    return RunWithServer(argc, argv, options);
 #else
-        return UsageError("option '--page FILE' is required (this build cannot fetch)");
+    return UsageError("option '--page FILE' is required (this build cannot fetch)");
 #endif
-    }
-
-    const varkon::players::Stats stats = varkon::players::ParsePage(response);
-    const std::vector<std::uint32_t> rows = options.filter
-        ? varkon::list::ShownRows(stats, *options.filter, options.sortColumn)
-        : std::vector<std::uint32_t>{};
-    const std::string output =
-        options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows);
-    if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: standard output: write failed\n", kProgram);
-        return 1;
-    }
-    return 0;
 }

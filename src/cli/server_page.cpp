@@ -1,40 +1,75 @@
 #include "cli/server_page.h"
 
 #include "cli/page_file.h"
-#include "fetch/endpoint.h"
+#include "cli/stop_signals.h"
 #include "fetch/fetch_once.h"
 #include "fetch/status_fetch.h"
 #include "text/codepage1251.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
-
-#include <unistd.h>
+#include <utility>
 
 namespace varkon::cli {
 
 static_assert(fetch::StatusFetch::kMaxPageBytes == kMaxPageFileBytes, "a saved answer has the bound of a fetched one");
 
-std::optional<std::string> FetchServerPage(int& argc, char** argv, const char* program)
+ServerPage::ServerPage(int& argc, char** argv, std::chrono::seconds timeout)
+    : m_server(fetch::StatusServerOrExit())
+    , m_timeout(timeout)
+    , m_application(std::make_unique<QCoreApplication>(argc, argv))
 {
-    const fetch::Endpoint server = fetch::StatusServerOrExit();
-    QCoreApplication application(argc, argv);
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    const fetch::FetchOutcome outcome = fetch::FetchOnce(server, [terminal](const std::string& text) {
-        if (terminal)
-            std::fprintf(stderr, "%s\n", text::Cp1251ToUtf8(text).c_str());
-    });
-    if (!outcome.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program, text::Cp1251ToUtf8(outcome.error).c_str());
-        return std::nullopt;
-    }
-    if (!outcome.page) {
-        std::fprintf(stderr, "%s: the status server %s port %u closed the connection without sending anything\n",
-                     program, server.host.c_str(), unsigned(server.port));
-        return std::nullopt;
-    }
-    return outcome.page;
+}
+
+ServerPage::~ServerPage() = default;
+
+FetchedPage ServerPage::fetch(bool showStatus)
+{
+    FetchedPage result;
+    fetch::FetchOutcome outcome = fetch::FetchOnce(
+        m_server,
+        [showStatus](const std::string& text) {
+            if (showStatus)
+                std::fprintf(stderr, "%s\n", text::Cp1251ToUtf8(text).c_str());
+        },
+        m_timeout);
+    if (!outcome.error.empty())
+        result.error = text::Cp1251ToUtf8(outcome.error);
+    else if (!outcome.page)
+        result.error = "the status server " + m_server.host + " port " + std::to_string(m_server.port)
+            + " closed the connection without sending anything";
+    else
+        result.bytes = std::move(outcome.page);
+    return result;
+}
+
+void ServerPage::catchStopSignals()
+{
+    if (!m_stopSignals)
+        m_stopSignals = std::make_unique<StopSignals>();
+}
+
+bool ServerPage::stopped() const
+{
+    return m_stopSignals && m_stopSignals->stopped();
+}
+
+bool ServerPage::waitUntil(std::chrono::steady_clock::time_point moment)
+{
+    if (stopped())
+        return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(left, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    if (m_stopSignals)
+        QObject::connect(m_stopSignals.get(), &StopSignals::stopRequested, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !stopped();
 }
 
 } // namespace varkon::cli

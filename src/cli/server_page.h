@@ -1,11 +1,49 @@
 #pragma once
 
+#include "fetch/endpoint.h"
+
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
+class QCoreApplication;
+
 namespace varkon::cli {
 
-// Fetches the status page once from the status server (VARKON_STATUS_SERVER or the built-in one), showing the status texts on standard error when it is a terminal; nullopt after saying why on standard error. An invalid VARKON_STATUS_SERVER exits with status 2.
-std::optional<std::string> FetchServerPage(int& argc, char** argv, const char* program);
+class StopSignals;
+
+// What one fetch of the status page gave.
+struct FetchedPage {
+    std::optional<std::string> bytes; // the response; none after a failure
+    std::string error;                // why not, one line in UTF-8 without the program's name
+};
+
+// The status page on the status server (VARKON_STATUS_SERVER or the built-in one), fetched on
+// demand on a Qt event loop that this object owns.
+class ServerPage {
+public:
+    // Reads the server setting (an invalid one exits with status 2) and starts the Qt application; timeout 0 waits forever.
+    ServerPage(int& argc, char** argv, std::chrono::seconds timeout);
+    ~ServerPage();
+    ServerPage(const ServerPage&) = delete;
+    ServerPage& operator=(const ServerPage&) = delete;
+
+    // One fetch; showStatus writes every status text on standard error, one per line.
+    FetchedPage fetch(bool showStatus);
+
+    // From now on SIGINT and SIGTERM end fetch() and waitUntil() early instead of the program.
+    void catchStopSignals();
+    // True once a caught stop signal came.
+    bool stopped() const;
+    // Runs the event loop until the moment comes; false when a stop signal ends the wait first.
+    bool waitUntil(std::chrono::steady_clock::time_point moment);
+
+private:
+    fetch::Endpoint m_server;
+    std::chrono::seconds m_timeout;
+    std::unique_ptr<QCoreApplication> m_application;
+    std::unique_ptr<StopSignals> m_stopSignals;
+};
 
 } // namespace varkon::cli

@@ -2,10 +2,40 @@
 
 #include "text/codepage1251.h"
 
+#include <ctime>
+
 namespace varkon::cli {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+
+// The five fields of a player as one TSV line, ending with LF.
+void AppendTsvFields(std::string& out, const players::TStat& stat) {
+    out += TsvField(stat.Name);
+    out += '\t';
+    out += stat.KarmaText;
+    out += '\t';
+    out += stat.KillsText;
+    out += '\t';
+    out += stat.FameText;
+    out += '\t';
+    out += TsvField(stat.Guild);
+    out += '\n';
+}
+
+// The five members of a player's JSON object, without the braces.
+void AppendJsonFields(std::string& out, const players::TStat& stat) {
+    out += "\"name\": ";
+    out += JsonString(stat.Name);
+    out += ", \"karma\": ";
+    out += stat.KarmaText;
+    out += ", \"kills\": ";
+    out += stat.KillsText;
+    out += ", \"fame\": ";
+    out += stat.FameText;
+    out += ", \"guild\": ";
+    out += JsonString(stat.Guild);
+}
 
 } // namespace
 
@@ -72,19 +102,7 @@ std::string JsonString(std::string_view cp1251) {
 
 std::string TsvTable(const players::Stats& stats, std::span<const std::uint32_t> rows) {
     std::string out = "name\tkarma\tkills\tfame\tguild\n";
-    for (const std::uint32_t row : rows) {
-        const players::TStat& stat = stats[row];
-        out += TsvField(stat.Name);
-        out += '\t';
-        out += stat.KarmaText;
-        out += '\t';
-        out += stat.KillsText;
-        out += '\t';
-        out += stat.FameText;
-        out += '\t';
-        out += TsvField(stat.Guild);
-        out += '\n';
-    }
+    for (const std::uint32_t row : rows) AppendTsvFields(out, stats[row]);
     return out;
 }
 
@@ -92,20 +110,41 @@ std::string JsonTable(const players::Stats& stats, std::span<const std::uint32_t
     if (rows.empty()) return "[]\n";
     std::string out = "[\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const players::TStat& stat = stats[rows[i]];
-        out += "{\"name\": ";
-        out += JsonString(stat.Name);
-        out += ", \"karma\": ";
-        out += stat.KarmaText;
-        out += ", \"kills\": ";
-        out += stat.KillsText;
-        out += ", \"fame\": ";
-        out += stat.FameText;
-        out += ", \"guild\": ";
-        out += JsonString(stat.Guild);
+        out += '{';
+        AppendJsonFields(out, stats[rows[i]]);
         out += i + 1 < rows.size() ? "},\n" : "}\n";
     }
     out += "]\n";
+    return out;
+}
+
+std::string UtcTimeText(std::time_t time) {
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return std::string(text, size);
+}
+
+std::string_view WatchTsvHeader() noexcept { return "time\tevent\tname\tkarma\tkills\tfame\tguild\n"; }
+
+std::string WatchTsvLine(std::string_view time, const WatchLine& line) {
+    std::string out(time);
+    out += '\t';
+    out += WatchEventName(line.event);
+    out += '\t';
+    AppendTsvFields(out, line.player);
+    return out;
+}
+
+std::string WatchJsonLine(std::string_view time, const WatchLine& line) {
+    std::string out = "{\"time\": \"";
+    out += time;
+    out += "\", \"event\": \"";
+    out += WatchEventName(line.event);
+    out += "\", ";
+    AppendJsonFields(out, line.player);
+    out += "}\n";
     return out;
 }
 

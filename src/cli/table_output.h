@@ -1,8 +1,10 @@
 #pragma once
 
+#include "cli/player_watch.h"
 #include "players/player_table.h"
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,5 +24,17 @@ std::string TsvTable(const players::Stats& stats, std::span<const std::uint32_t>
 
 // One JSON array of {"name","karma","kills","fame","guild"} objects, one per row in the given order, numbers as JSON numbers; ends with LF.
 std::string JsonTable(const players::Stats& stats, std::span<const std::uint32_t> rows);
+
+// A moment in UTC, ISO 8601 to the second: "2026-12-15T07:05:09Z".
+std::string UtcTimeText(std::time_t time);
+
+// The watch's header line "time<TAB>event<TAB>name<TAB>karma<TAB>kills<TAB>fame<TAB>guild", ending with LF.
+std::string_view WatchTsvHeader() noexcept;
+
+// One watch event as a TSV line: the time, the event's name, then the player's five fields as in TsvTable; ends with LF.
+std::string WatchTsvLine(std::string_view time, const WatchLine& line);
+
+// One watch event as one JSON object on one line, keys time, event, name, karma, kills, fame, guild; ends with LF.
+std::string WatchJsonLine(std::string_view time, const WatchLine& line);
 
 } // namespace varkon::cli

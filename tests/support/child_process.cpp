@@ -37,7 +37,7 @@ bool Unset(const std::string& entry, const std::vector<std::string>& names)
 
 } // namespace
 
-ChildRun RunChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options)
+ChildProcess StartChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options)
 {
     static std::atomic<int> counter{0};
     const std::string base = ::testing::TempDir() + "varkon-child-" + std::to_string(::getpid()) + "-"
@@ -66,34 +66,49 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    ChildRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+    ChildProcess child;
+    child.program = program;
+    child.outPath = outPath;
+    child.errPath = options.errPath.empty() ? errFile : std::string();
+    const int spawned = posix_spawn(&child.pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
-        return run;
+        child.pid = -1;
     }
+    return child;
+}
+
+ChildRun FinishChild(const ChildProcess& child, std::chrono::milliseconds timeout)
+{
+    ChildRun run;
+    if (child.pid < 0)
+        return run;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     pid_t waited;
-    while ((waited = ::waitpid(pid, &status, WNOHANG)) == 0 || (waited < 0 && errno == EINTR)) {
+    while ((waited = ::waitpid(child.pid, &status, WNOHANG)) == 0 || (waited < 0 && errno == EINTR)) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << program << " still ran after " << options.timeout.count() << " s";
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            ADD_FAILURE() << child.program << " still ran after " << timeout.count() << " ms";
+            ::kill(child.pid, SIGKILL);
+            while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadFile(outPath);
-    std::remove(outPath.c_str());
-    if (options.errPath.empty()) {
-        run.err = ReadFile(errFile);
-        std::remove(errFile.c_str());
+    run.out = ReadFile(child.outPath);
+    std::remove(child.outPath.c_str());
+    if (!child.errPath.empty()) {
+        run.err = ReadFile(child.errPath);
+        std::remove(child.errPath.c_str());
     }
     return run;
+}
+
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options)
+{
+    return FinishChild(StartChild(program, args, options), options.timeout);
 }
 
 } // namespace varkon::testsupport

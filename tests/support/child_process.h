@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 // Runs a built program as a child process for the tests that check a whole program.
 namespace varkon::testsupport {
 
@@ -20,6 +22,20 @@ struct ChildOptions {
     std::vector<std::string> setEntries;     // "NAME=value" entries added for the child
     std::chrono::seconds timeout{60};        // the child is killed after this long
 };
+
+// A started child: what FinishChild needs to wait for it and collect its output.
+struct ChildProcess {
+    pid_t pid = -1;       // -1 when it did not start
+    std::string program;
+    std::string outPath;  // standard output's file
+    std::string errPath;  // standard error's file when it is collected, else ""
+};
+
+// Starts program with args and returns at once; a start failure is a test failure.
+ChildProcess StartChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options = {});
+
+// Waits for a started child to end (killing it, as a test failure, after timeout) and collects what it wrote.
+ChildRun FinishChild(const ChildProcess& child, std::chrono::milliseconds timeout);
 
 // Runs program with args to its end and collects what it wrote; a start failure is a test failure.
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options = {});

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "players/player_table.h"
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace varkon::cli {
+
+// What a watch reports about one player after a fetch.
+enum class WatchEvent { Online, Joined, Left };
+
+// One event: the player with the figures of the fetch that saw them (for Left, the last one that did).
+struct WatchLine {
+    WatchEvent event;
+    players::TStat player;
+};
+
+// The watch's memory between successful fetches: the watched players of the last one. A player is
+// known by the exact bytes of the name, and of several rows with one name only the first counts.
+class PlayerWatch {
+public:
+    // filter: Windows-1251 text a watched name contains in any case, none for a filter no name can contain; sortColumn: 0-4, or -1 for page order.
+    PlayerWatch(std::optional<std::string> filter, int sortColumn);
+
+    // The events of one successful fetch's table, remembered for the next: the first call gives every watched player as Online, later ones those gone since the last call as Left, then those new as Joined, each group in the sort column's order.
+    std::vector<WatchLine> update(const players::Stats& stats);
+
+private:
+    std::optional<std::string> m_filter;
+    int m_sortColumn;
+    bool m_seenOnce = false;
+    players::Stats m_last;
+    std::unordered_set<std::string> m_lastNames;
+};
+
+// "online", "joined" or "left".
+const char* WatchEventName(WatchEvent event) noexcept;
+
+} // namespace varkon::cli
