@@ -103,6 +103,57 @@ const OptionCase kOptionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest, testing::ValuesIn(kOptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct NumberCase {
+    const char* name;
+    std::vector<std::string_view> args;
+    Action action;
+    int timeoutSeconds;
+    int watchSeconds;
+    long long count;
+    std::string errorPart; // for UsageError: a part of the message
+};
+
+std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out << c.name; }
+
+class NumberOptionTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberOptionTest, GivesSecondsAndCountOrError) {
+    const NumberCase& c = GetParam();
+    const CommandLine line = varkon::cli::ParseCommandLine(c.args);
+    ASSERT_EQ(line.action, c.action) << line.error;
+    if (c.action == Action::UsageError) {
+        EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
+        return;
+    }
+    EXPECT_EQ(line.options.timeoutSeconds, c.timeoutSeconds);
+    EXPECT_EQ(line.options.watchSeconds, c.watchSeconds);
+    EXPECT_EQ(line.options.count, c.count);
+}
+
+const NumberCase kNumberCases[] = {
+    {"Defaults", {}, Action::Run, 30, 0, 0, ""},
+    {"TimeoutGiven", {"--timeout", "5"}, Action::Run, 5, 0, 0, ""},
+    {"TimeoutZeroWaitsForever", {"--timeout=0"}, Action::Run, 0, 0, 0, ""},
+    {"TimeoutLargest", {"--timeout", "86400"}, Action::Run, 86400, 0, 0, ""},
+    {"TimeoutTooLarge", {"--timeout", "86401"}, Action::UsageError, 0, 0, 0, "'--timeout' takes whole seconds"},
+    {"TimeoutNegative", {"--timeout", "-1"}, Action::UsageError, 0, 0, 0, "not '-1'"},
+    {"TimeoutFraction", {"--timeout", "1.5"}, Action::UsageError, 0, 0, 0, "not '1.5'"},
+    {"TimeoutEmpty", {"--timeout="}, Action::UsageError, 0, 0, 0, "'--timeout' takes whole seconds"},
+    {"TimeoutHuge", {"--timeout", "99999999999999999999"}, Action::UsageError, 0, 0, 0, "'--timeout'"},
+    {"WatchWithCount", {"--watch", "10", "--count", "3"}, Action::Run, 30, 10, 3, ""},
+    {"WatchAlone", {"--watch", "1"}, Action::Run, 30, 1, 0, ""},
+    {"WatchZero", {"--watch", "0"}, Action::UsageError, 0, 0, 0, "'--watch' takes whole seconds from 1"},
+    {"WatchWord", {"--watch", "often"}, Action::UsageError, 0, 0, 0, "not 'often'"},
+    {"WatchWithPage", {"--watch", "5", "--page", "p"}, Action::UsageError, 0, 0, 0, "cannot read '--page'"},
+    {"CountZero", {"--watch", "5", "--count", "0"}, Action::UsageError, 0, 0, 0, "'--count' takes a number"},
+    {"CountWithoutWatch", {"--count", "2"}, Action::UsageError, 0, 0, 0, "'--count' counts the fetches of '--watch'"},
+    {"CountWithoutWatchEvenWithPage", {"--page", "p", "--count", "2"}, Action::UsageError, 0, 0, 0,
+     "'--count' counts"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberOptionTest, testing::ValuesIn(kNumberCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct SortCase {
     const char* text;
     std::optional<int> column;
@@ -120,7 +171,8 @@ TEST(SortColumnOf, AcceptsDigitsAndNamesOnly) {
 
 TEST(UsageText, NamesEveryOption) {
     const std::string_view usage = varkon::cli::UsageText();
-    for (const char* option : {"--page FILE", "--filter TEXT", "--sort COLUMN", "--format", "--help", "--version"})
+    for (const char* option : {"--page FILE", "--filter TEXT", "--sort COLUMN", "--format", "--timeout SECONDS",
+                               "--watch SECONDS", "--count N", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string_view::npos) << option;
     EXPECT_TRUE(usage.starts_with("Usage: varkon-players "));
     EXPECT_TRUE(usage.ends_with("\n"));

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -174,5 +176,58 @@ const TableCase kTableCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableTest, testing::ValuesIn(kTableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UtcTimeText, IsIso8601ToTheSecondWithZ) {
+    const std::pair<std::time_t, const char*> cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {951782400, "2000-02-29T00:00:00Z"},
+        {951868799, "2000-02-29T23:59:59Z"},
+        {2147483647, "2038-01-19T03:14:07Z"},
+        {4102444800, "2100-01-01T00:00:00Z"},
+    };
+    for (const auto& [time, text] : cases) EXPECT_EQ(varkon::cli::UtcTimeText(time), text) << time;
+}
+
+struct WatchLineCase {
+    const char* name;
+    varkon::cli::WatchEvent event;
+    std::uint32_t row; // of SampleStats
+    std::string tsv;
+    std::string json;
+};
+
+std::ostream& operator<<(std::ostream& out, const WatchLineCase& c) { return out << c.name; }
+
+class WatchLineTest : public testing::TestWithParam<WatchLineCase> {};
+
+TEST_P(WatchLineTest, Tsv) {
+    const varkon::cli::WatchLine line{GetParam().event, SampleStats()[GetParam().row]};
+    EXPECT_EQ(varkon::cli::WatchTsvLine("2026-12-15T07:05:09Z", line), GetParam().tsv);
+}
+
+TEST_P(WatchLineTest, Json) {
+    const varkon::cli::WatchLine line{GetParam().event, SampleStats()[GetParam().row]};
+    EXPECT_EQ(varkon::cli::WatchJsonLine("2026-12-15T07:05:09Z", line), GetParam().json);
+}
+
+const WatchLineCase kWatchLineCases[] = {
+    {"Online", varkon::cli::WatchEvent::Online, 0, "2026-12-15T07:05:09Z\tonline\tBob\t-12\t3\t1500\t\n",
+     "{\"time\": \"2026-12-15T07:05:09Z\", \"event\": \"online\", \"name\": \"Bob\", \"karma\": -12, "
+     "\"kills\": 3, \"fame\": 1500, \"guild\": \"\"}\n"},
+    {"JoinedWithEscapes", varkon::cli::WatchEvent::Joined, 1,
+     "2026-12-15T07:05:09Z\tjoined\t\xD0\x90\xD0\xBD\xD1\x8F\\t1\t2147483647\t0\t-2147483648\tK\\\\n\n",
+     "{\"time\": \"2026-12-15T07:05:09Z\", \"event\": \"joined\", \"name\": \"\xD0\x90\xD0\xBD\xD1\x8F\\t1\", "
+     "\"karma\": 2147483647, \"kills\": 0, \"fame\": -2147483648, \"guild\": \"K\\\\n\"}\n"},
+    {"Left", varkon::cli::WatchEvent::Left, 0, "2026-12-15T07:05:09Z\tleft\tBob\t-12\t3\t1500\t\n",
+     "{\"time\": \"2026-12-15T07:05:09Z\", \"event\": \"left\", \"name\": \"Bob\", \"karma\": -12, "
+     "\"kills\": 3, \"fame\": 1500, \"guild\": \"\"}\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WatchLineTest, testing::ValuesIn(kWatchLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WatchTsvHeader, NamesTheSevenColumns) {
+    EXPECT_EQ(varkon::cli::WatchTsvHeader(), "time\tevent\tname\tkarma\tkills\tfame\tguild\n");
+}
 
 } // namespace
