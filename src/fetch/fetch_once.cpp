@@ -41,7 +41,19 @@ FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const st
                        std::chrono::seconds timeout)
 {
     QEventLoop loop;
+    // One timer for the stage the fetch waits in, started again by every step forward (each
+    // one shows a status text), so that a slow but steady server is never cut off. Declared
+    // before the fetch, whose handlers use it. When it runs out, the fetch is given up
+    // without a signal and the loop ends at once.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    WaitStage stage = WaitStage::NameLookup;
+    bool timedOut = false;
     bool ended = false;
+    const auto end = [&] {
+        ended = true;
+        loop.quit();
+    };
     FetchOutcome outcome;
     FirstErrorReporter errors;
     StatusFetch fetch(server, errors);
@@ -50,20 +62,9 @@ FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const st
             onStatus(text);
     });
     QObject::connect(&fetch, &StatusFetch::pageReceived, [&](const std::string& page) { outcome.page = page; });
-    const auto end = [&] {
-        ended = true;
-        loop.quit();
-    };
     // A failure's report follows the end within the same call, so it is recorded before the loop returns.
     QObject::connect(&fetch, &StatusFetch::fetchEnded, end);
 
-    // One timer for the stage the fetch waits in, started again by every step forward (each
-    // one shows a status text), so that a slow but steady server is never cut off. When it
-    // runs out, the fetch is given up without a signal and the loop ends at once.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    WaitStage stage = WaitStage::NameLookup;
-    bool timedOut = false;
     const auto enter = [&](WaitStage next) {
         stage = next;
         if (timeout.count() > 0)
