@@ -186,6 +186,10 @@ const BadCallCase kBadCalls[] = {
      "varkon-players: the text of '--filter' is not valid UTF-8"},
     {"FilterCutUtf8", {"--page", kSample, "--filter", "ab\xD0"},
      "varkon-players: the text of '--filter' is not valid UTF-8"},
+    {"WatchWithPage", {"--page", kSample, "--watch", "5"},
+     "varkon-players: '--watch' fetches from the status server and cannot read '--page'"},
+    {"TimeoutNotANumber", {"--page", kSample, "--timeout", "5s"},
+     "varkon-players: '--timeout' takes whole seconds from 0 to 86400, not '5s'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCallTest, testing::ValuesIn(kBadCalls),
