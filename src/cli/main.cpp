@@ -47,7 +47,7 @@ int PrintTable(const std::string& response, const varkon::cli::Options& options)
     using namespace varkon::cli;
     const varkon::players::Stats stats = varkon::players::ParsePage(response);
     const std::vector<std::uint32_t> rows =
-        options.filter ? ShownRows(stats, *options.filter, options.sortColumn) : std::vector<std::uint32_t>{};
+        options.filter ? varkon::list::ShownRows(stats, *options.filter, options.sortColumn) : std::vector<std::uint32_t>{};
     return WriteOut(options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows)) ? 0 : 1;
 }
 

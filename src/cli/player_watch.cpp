@@ -1,6 +1,6 @@
 #include "cli/player_watch.h"
 
-#include "cli/shown_rows.h"
+#include "list/list_rules.h"
 
 #include <utility>
 
@@ -9,7 +9,7 @@ namespace {
 
 // The players of group as events, in the order the list shows them under sortColumn.
 void AppendEvents(std::vector<WatchLine>& lines, WatchEvent event, const players::Stats& group, int sortColumn) {
-    for (const std::uint32_t row : ShownRows(group, "", sortColumn)) lines.push_back({event, group[row]});
+    for (const std::uint32_t row : list::ShownRows(group, "", sortColumn)) lines.push_back({event, group[row]});
 }
 
 } // namespace
@@ -21,7 +21,7 @@ std::vector<WatchLine> PlayerWatch::update(const players::Stats& stats) {
     players::Stats current;
     std::unordered_set<std::string> names;
     if (m_filter) {
-        for (const std::uint32_t row : ShownRows(stats, *m_filter, -1))
+        for (const std::uint32_t row : list::ShownRows(stats, *m_filter, -1))
             if (names.insert(stats[row].Name).second) current.push_back(stats[row]);
     }
 
