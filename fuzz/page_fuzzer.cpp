@@ -58,9 +58,9 @@ void CheckTable(const Stats& stats) {
         Check(s.KillsText == text::DecimalText(s.Kills), "KillsText is not the decimal text of Kills");
         Check(s.FameText == text::DecimalText(s.Fame), "FameText is not the decimal text of Fame");
         Check(s.Guild != "&nbsp", "a guild kept the no-guild placeholder");
-        for (const std::string* t : {&s.Name, &s.Guild}) {
-            Check(t->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos, "a cell holds a line break or NUL");
-            Check(!HoldsTag(*t), "a cell still holds a tag");
+        for (const std::string_view t : {s.Name, s.Guild}) {
+            Check(t.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos, "a cell holds a line break or NUL");
+            Check(!HoldsTag(t), "a cell still holds a tag");
         }
     }
 }
@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t filterLength = size == 0 ? 0 : data[0] % 5;
     CheckFilter(stats, input.substr(std::min<std::size_t>(1, size), filterLength));
     if (!stats.empty()) {
-        const std::string& name = stats[size % stats.size()].Name;
+        const std::string_view name = stats[size % stats.size()].Name;
         const std::string_view piece = std::string_view(name).substr(name.size() / 3, 3);
         const std::vector<std::uint32_t> kept = list::FilterRows(stats, piece);
         Check(!kept.empty(), "a piece of a name matched no row");

@@ -43,9 +43,11 @@ bool WriteOut(std::string_view text) {
     return true;
 }
 
-int PrintTable(const std::string& response, const varkon::cli::Options& options) {
+int PrintTable(std::string response, const varkon::cli::Options& options) {
     using namespace varkon::cli;
     const varkon::players::Stats stats = varkon::players::ParsePage(response);
+    // The table holds all it needs from the page, which goes before the output is built.
+    std::string().swap(response);
     const std::vector<std::uint32_t> rows =
         options.filter ? varkon::list::ShownRows(stats, *options.filter, options.sortColumn) : std::vector<std::uint32_t>{};
     return WriteOut(options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows)) ? 0 : 1;
@@ -89,7 +91,7 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
     } else {
         FetchedPage page = server.fetch(::isatty(STDERR_FILENO) == 1);
         if (page.bytes) {
-            status = PrintTable(*page.bytes, options);
+            status = PrintTable(std::move(*page.bytes), options);
         } else {
             std::fprintf(stderr, "%s: %s\n", kProgram, page.error.c_str());
             status = 1;
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
                          page.error.c_str());
             return 1;
         }
-        return PrintTable(page.bytes, options);
+        return PrintTable(std::move(page.bytes), options);
     }
 #ifdef VARKON_PLAYERS_FETCH
     return RunWithServer(argc, argv, options);

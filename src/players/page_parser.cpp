@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 namespace varkon::players {
 namespace {
@@ -96,14 +95,19 @@ std::optional<std::int32_t> NumberOfCell(std::string_view cell) {
     return text::ParseInt32(StripTags(cell));
 }
 
-// A row that passed the number check, its texts still views into the line.
-struct KeptRow {
-    std::string_view name;
-    std::string_view guild;
-    std::int32_t karma;
-    std::int32_t kills;
-    std::int32_t fame;
-};
+// Appends text without its tags to out, by the rule of StripTags.
+void AppendStripped(std::string& out, std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find('<', pos);
+        if (open == std::string_view::npos) break;
+        const std::size_t close = text.find('>', open + 1);
+        if (close == std::string_view::npos) break;
+        out.append(text.substr(pos, open - pos));
+        pos = close + 1;
+    }
+    out.append(text.substr(pos));
+}
 
 } // namespace
 
@@ -119,16 +123,7 @@ std::string_view CopyRange(std::string_view text, long long from, long long to) 
 
 std::string StripTags(std::string_view text) {
     std::string out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t open = text.find('<', pos);
-        if (open == std::string_view::npos) break;
-        const std::size_t close = text.find('>', open + 1);
-        if (close == std::string_view::npos) break;
-        out.append(text.substr(pos, open - pos));
-        pos = close + 1;
-    }
-    out.append(text.substr(pos));
+    AppendStripped(out, text);
     return out;
 }
 
@@ -148,13 +143,13 @@ std::string_view LongestLine(std::string_view response) noexcept {
 }
 
 Stats ParsePage(std::string_view response) {
-    // Rows are checked first and the table is filled afterwards at its final size: growing a table of
-    // records row by row costs more than reading the page.
     std::string_view rest = LongestLine(response);
-    std::vector<KeptRow> kept;
-    // A player row of a real page is longer than 64 bytes, so this seldom grows; what it leaves unused is
-    // address space that is never touched.
-    kept.reserve(rest.size() / 64);
+    Stats stats;
+    // A player row of a real page is longer than 64 bytes and at most half of it is names, guilds and numbers,
+    // so this seldom grows; what it leaves unused is address space that is never touched.
+    stats.reserve(rest.size() / 64, rest.size() / 8, rest.size() / 2);
+    std::string name;
+    std::string guild;
     bool last = false;
     while (!last) {
         // A row ends with the "<" of the next "<tr "; the search starts at the second byte.
@@ -167,26 +162,23 @@ Stats ParsePage(std::string_view response) {
             row = rest.substr(0, mark + 1);
             rest.remove_prefix(mark + 1);
         }
-        const std::string_view name = TakeCell(row);
+        const std::string_view nameCell = TakeCell(row);
         const std::string_view karma = TakeCell(row);
         const std::string_view kills = TakeCell(row);
         const std::string_view fame = TakeCell(row);
-        const std::string_view guild = TakeCell(row);
+        const std::string_view guildCell = TakeCell(row);
         const auto karmaValue = NumberOfCell(karma);
         if (!karmaValue) continue;
         const auto killsValue = NumberOfCell(kills);
         if (!killsValue) continue;
         const auto fameValue = NumberOfCell(fame);
         if (!fameValue) continue;
-        kept.push_back(KeptRow{name, guild, *karmaValue, *killsValue, *fameValue});
-    }
-
-    Stats stats;
-    stats.reserve(kept.size());
-    for (const KeptRow& row : kept) {
-        std::string guild = StripTags(row.guild);
+        name.clear();
+        AppendStripped(name, nameCell);
+        guild.clear();
+        AppendStripped(guild, guildCell);
         if (guild == kNoGuild) guild.clear();
-        AddStat(stats, StripTags(row.name), row.karma, row.kills, row.fame, std::move(guild));
+        AddStat(stats, name, *karmaValue, *killsValue, *fameValue, guild);
     }
     return stats;
 }

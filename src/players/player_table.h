@@ -1,30 +1,109 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varkon::players {
 
 // One player as the status page lists them. Only AddStat fills a record, so the
-// lower-cased name and the three decimal texts always agree with their sources.
+// lower-cased name and the three decimal texts always agree with their sources. The
+// texts are views into the table that holds the player, valid until the table is
+// changed or destroyed.
 struct TStat {
-    std::string Name;
-    std::string NameLower;
+    std::string_view Name;
+    std::string_view NameLower;
     std::int32_t Karma = 0;
-    std::string KarmaText;
+    std::string_view KarmaText;
     std::int32_t Kills = 0;
-    std::string KillsText;
+    std::string_view KillsText;
     std::int32_t Fame = 0;
-    std::string FameText;
-    std::string Guild;
+    std::string_view FameText;
+    std::string_view Guild;
 };
 
-// The player table: the players of the last processed page, in page order.
-using Stats = std::vector<TStat>;
+// The player table: the players of the last processed page, in page order, read by
+// index. The texts of all players live in two buffers owned by the table, so that a
+// player costs about what its row costs on the page: the lower-cased names end to end
+// (the filter searches them in one pass) and every other text.
+class Stats {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TStat;
+        using difference_type = std::ptrdiff_t;
+        using reference = TStat;
+        using pointer = void;
+
+        const_iterator() = default;
+        TStat operator*() const { return (*m_stats)[m_index]; }
+        const_iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const = default;
+
+    private:
+        friend class Stats;
+        const_iterator(const Stats* stats, std::size_t index) : m_stats(stats), m_index(index) {}
+        const Stats* m_stats = nullptr;
+        std::size_t m_index = 0;
+    };
+
+    // The number of players.
+    std::size_t size() const noexcept { return m_records.size(); }
+    bool empty() const noexcept { return m_records.empty(); }
+    // Player index < size(); the texts view into this table.
+    TStat operator[](std::size_t index) const noexcept;
+    // As operator[], std::out_of_range for an index >= size().
+    TStat at(std::size_t index) const;
+    // The first and the last player of a table that is not empty.
+    TStat front() const noexcept { return (*this)[0]; }
+    TStat back() const noexcept { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // Makes room for players records with nameBytes of names and textBytes of texts in all (names included), so that appending them moves nothing.
+    void reserve(std::size_t players, std::size_t nameBytes, std::size_t textBytes);
+
+    // Every NameLower end to end in table order: player i's is [lowerNameStart(i), lowerNameStart(i + 1)).
+    std::string_view lowerNames() const noexcept { return m_lowerNames; }
+    // Where player index <= size() begins in lowerNames(); size() gives the end of the last name.
+    std::size_t lowerNameStart(std::size_t index) const noexcept { return index == 0 ? 0 : m_lowerNameEnds[index - 1]; }
+
+private:
+    friend void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills,
+                        std::int32_t fame, std::string_view guild);
+
+    // A player's texts: Name, KarmaText, KillsText, FameText and Guild end to end from textStart up to the
+    // next player's textStart. The name is as long as its lower-cased form.
+    struct Record {
+        std::uint64_t textStart;
+        std::int32_t karma;
+        std::int32_t kills;
+        std::int32_t fame;
+        std::uint8_t karmaLength;
+        std::uint8_t killsLength;
+        std::uint8_t fameLength;
+    };
+
+    std::vector<Record> m_records;
+    std::vector<std::uint64_t> m_lowerNameEnds;
+    std::string m_lowerNames;
+    std::string m_texts;
+};
 
 // Appends one player to the end of the table, deriving NameLower and the three decimal texts.
-void AddStat(Stats& stats, std::string name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
-             std::string guild);
+void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
+             std::string_view guild);
 
 } // namespace varkon::players

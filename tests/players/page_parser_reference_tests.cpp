@@ -31,7 +31,8 @@ std::string Difference(const Stats& actual, const Stats& expected) {
         if (a.Name != e.Name || a.NameLower != e.NameLower || a.Karma != e.Karma || a.KarmaText != e.KarmaText ||
             a.Kills != e.Kills || a.KillsText != e.KillsText || a.Fame != e.Fame || a.FameText != e.FameText ||
             a.Guild != e.Guild)
-            return "row " + std::to_string(i) + " differs: name '" + a.Name + "' instead of '" + e.Name + "'";
+            return "row " + std::to_string(i) + " differs: name '" + std::string(a.Name) + "' instead of '" +
+                   std::string(e.Name) + "'";
     }
     return {};
 }

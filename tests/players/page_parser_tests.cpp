@@ -438,12 +438,12 @@ TEST_P(KeptPage, GivesAConsistentTable) {
                 EXPECT_EQ(s.NameLower.substr(k, 1), AsciiLower(s.Name.substr(k, 1))) << "byte " << k;
             }
         EXPECT_NE(s.Guild, "&nbsp");
-        for (const std::string* text : {&s.Name, &s.Guild}) {
-            EXPECT_EQ(text->find_first_of("\r\n"sv), std::string::npos);
-            EXPECT_EQ(text->find('\0'), std::string::npos);
-            const std::size_t open = text->find('<');
-            if (open != std::string::npos) {
-                EXPECT_EQ(text->find('>', open), std::string::npos) << "a tag was left in";
+        for (const std::string_view text : {s.Name, s.Guild}) {
+            EXPECT_EQ(text.find_first_of("\r\n"sv), std::string_view::npos);
+            EXPECT_EQ(text.find('\0'), std::string_view::npos);
+            const std::size_t open = text.find('<');
+            if (open != std::string_view::npos) {
+                EXPECT_EQ(text.find('>', open), std::string_view::npos) << "a tag was left in";
             }
         }
         EXPECT_EQ(fromLine[i].Name, s.Name);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,6 +76,60 @@ TEST(AddStat, AppendsInCallOrderAndKeepsDuplicates) {
     EXPECT_EQ(stats[2].Name, "Bob");
     EXPECT_EQ(stats[2].Karma, 7);
     EXPECT_EQ(stats[2].Guild, "H");
+}
+
+// Players of every shape one after another: each keeps its own texts, and the lower-cased names lie end to
+// end in table order.
+TEST(Stats, EveryPlayerKeepsItsTextsAmongMany) {
+    struct Source {
+        std::string name, lower, guild;
+        std::int32_t karma;
+    };
+    std::vector<Source> sources;
+    for (int i = 0; i < 500; ++i) {
+        const std::string stem(static_cast<std::size_t>(i % 23), static_cast<char>('A' + i % 26));
+        sources.push_back({stem + "x", std::string(stem.size(), static_cast<char>('a' + i % 26)) + "x",
+                           i % 3 == 0 ? "" : "G" + std::to_string(i), i * 7919 - 1000000});
+    }
+    sources.push_back({"", "", "", 0});
+    Stats stats;
+    for (const Source& s : sources) AddStat(stats, s.name, s.karma, -s.karma, static_cast<std::int32_t>(sources.size()), s.guild);
+    ASSERT_EQ(stats.size(), sources.size());
+    std::string allLower;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE("player " + std::to_string(i));
+        const TStat s = stats[i];
+        EXPECT_EQ(s.Name, sources[i].name);
+        EXPECT_EQ(s.NameLower, sources[i].lower);
+        EXPECT_EQ(s.Karma, sources[i].karma);
+        EXPECT_EQ(s.KarmaText, std::to_string(sources[i].karma));
+        EXPECT_EQ(s.KillsText, std::to_string(-sources[i].karma));
+        EXPECT_EQ(s.FameText, std::to_string(sources.size()));
+        EXPECT_EQ(s.Guild, sources[i].guild);
+        EXPECT_EQ(stats.lowerNameStart(i), allLower.size());
+        allLower += sources[i].lower;
+    }
+    EXPECT_EQ(stats.lowerNames(), allLower);
+    EXPECT_EQ(stats.lowerNameStart(stats.size()), allLower.size());
+    std::size_t visited = 0;
+    for (const TStat& s : stats) EXPECT_EQ(s.Name, sources[visited++].name);
+    EXPECT_EQ(visited, sources.size());
+    EXPECT_THROW(stats.at(stats.size()), std::out_of_range);
+}
+
+TEST(Stats, ACopyOwnsItsTexts) {
+    auto original = std::make_unique<Stats>();
+    AddStat(*original, "Bob", 1, 2, 3, "Knights");
+    AddStat(*original, "ANNA", 4, 5, 6, "");
+    const Stats copy = *original;
+    for (int i = 0; i < 1000; ++i) AddStat(*original, "filler", i, i, i, "guild");
+    original.reset();
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[0].Name, "Bob");
+    EXPECT_EQ(copy[0].Guild, "Knights");
+    EXPECT_EQ(copy[1].NameLower, "anna");
+    EXPECT_EQ(copy[1].FameText, "6");
+    EXPECT_EQ(copy.lowerNames(), "bobanna");
 }
 
 } // namespace
