@@ -150,6 +150,41 @@ void CheckFilter(const Stats& stats, std::string_view filter) {
     }
 }
 
+// The rows whose lower-cased name holds the lower-cased filter, one name at a time.
+std::vector<std::uint32_t> PlainFilter(const Stats& stats, std::string_view filter) {
+    const std::string filterLower = text::LowerCase1251(filter);
+    std::vector<std::uint32_t> kept;
+    for (std::size_t i = 0; i < stats.size(); ++i)
+        if (std::string_view(stats[i].NameLower).find(filterLower) != std::string_view::npos)
+            kept.push_back(static_cast<std::uint32_t>(i));
+    return kept;
+}
+
+// Filter edits read from the input, two bytes a step (what to do, and a byte of the input or of a name): every
+// step's match, narrowed from the step before when it can be, must be what a search of the whole table gives.
+void CheckTyping(const Stats& stats, std::string_view script) {
+    const std::string_view names = stats.lowerNames();
+    std::string filter;
+    list::FilterMatch previous = list::MatchFilter(stats, filter);
+    for (std::size_t i = 0; i + 1 < script.size() && i < 96; i += 2) {
+        const auto op = static_cast<unsigned char>(script[i]);
+        const auto arg = static_cast<unsigned char>(script[i + 1]);
+        const char c = (op & 0x80) != 0 && !names.empty() ? names[(arg * 131u + i) % names.size()] : static_cast<char>(arg);
+        switch (op % 6) {
+        case 0:
+        case 1: filter.push_back(c); break;
+        case 2: filter.insert(filter.begin(), c); break;
+        case 3: if (!filter.empty()) filter.pop_back(); break;
+        case 4: if (!filter.empty()) filter.erase(filter.begin()); break;
+        default: filter.assign(1, c); break;
+        }
+        list::FilterMatch match = list::MatchFilter(stats, filter, &previous);
+        Check(match.rows == list::MatchFilter(stats, filter).rows, "a narrowed filter differs from the whole table's");
+        Check(match.rows == PlainFilter(stats, filter), "the filter differs from a search of each name");
+        previous = std::move(match);
+    }
+}
+
 // Rows straight from the input, cut at TAB into cells and at LF into rows: texts and
 // numbers the parser would never produce.
 std::vector<RowTexts> RawRows(std::string_view input) {
@@ -215,6 +250,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TStat& s : stats) all.push_back(varkon::reference::RowTextsOf(s));
     CheckSorts(all);
 
-    CheckSorts(RawRows(input));
+    const std::vector<RowTexts> raw = RawRows(input);
+    CheckSorts(raw);
+
+    CheckTyping(stats, input);
+    Stats rawTable;
+    for (const RowTexts& row : raw) varkon::players::AddStat(rawTable, row.caption, 0, 0, 0, row.guild);
+    CheckTyping(rawTable, input);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,11 +20,20 @@ inline constexpr int kColumnCount = 5;
 // The text a player's row shows in a column: Name, KarmaText, KillsText, FameText, Guild for 0-4; "" for any other.
 std::string_view ColumnText(const players::TStat& stat, int column) noexcept;
 
-// True when the (already lower-cased) filter is empty or occurs byte for byte in nameLower.
+// True when the (already lower-cased) filter is empty or occurs byte for byte in nameLower; linear in both.
 bool PassesFilter(std::string_view filterLower, std::string_view nameLower) noexcept;
 
 // Indexes of the players that pass the filter, in table order; filterText is lower-cased here.
 std::vector<std::uint32_t> FilterRows(const players::Stats& stats, std::string_view filterText);
+
+// The players that passed one filter, in table order, and that filter lower-cased.
+struct FilterMatch {
+    std::string filterLower;
+    std::vector<std::uint32_t> rows;
+};
+
+// FilterRows as a FilterMatch; previous, a match over the same stats whose filter occurs in the new one, limits the search to its rows with the same result. Linear in the names searched and the filter.
+FilterMatch MatchFilter(const players::Stats& stats, std::string_view filterText, const FilterMatch* previous = nullptr);
 
 // The text rule: unsigned byte order, a prefix before its extensions, empty texts after all others; -1, 0 or +1.
 int CompareText(std::string_view a, std::string_view b) noexcept;
@@ -36,5 +46,8 @@ std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const Cell
 
 // Indexes of the players the list shows: those passing the filter (Windows-1251, any case) in table order, then stably sorted by column 0-4 (-1 or any other column: table order).
 std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_view filterText, int sortColumn);
+
+// ShownRows of a filter's match over stats: its rows, stably sorted by column 0-4 (-1 or any other column: table order).
+std::vector<std::uint32_t> ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn);
 
 } // namespace varkon::list

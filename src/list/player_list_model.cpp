@@ -23,6 +23,7 @@ PlayerListModel::PlayerListModel(QObject* parent) : QAbstractTableModel(parent) 
 void PlayerListModel::setTable(players::Stats&& stats, std::string_view filterCp1251, int sortColumn) {
     beginResetModel();
     m_stats = std::move(stats);
+    m_match.reset();
     showRows(filterCp1251, sortColumn);
     endResetModel();
 }
@@ -35,7 +36,8 @@ void PlayerListModel::fillList(std::string_view filterCp1251, int sortColumn) {
 
 void PlayerListModel::showRows(std::string_view filterCp1251, int sortColumn) {
     m_captionEdits.clear();
-    m_shown = ShownRows(m_stats, filterCp1251, sortColumn);
+    m_match = MatchFilter(m_stats, filterCp1251, m_match ? &*m_match : nullptr);
+    m_shown = ShownRows(m_stats, *m_match, sortColumn);
 }
 
 void PlayerListModel::sortRows(int column) {

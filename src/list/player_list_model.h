@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,9 @@ private:
     void applyOrder(const std::vector<std::uint32_t>& order);
 
     players::Stats m_stats;
+    // The players that passed the last filter, in table order: the rows before their sort. A filter that holds
+    // the last one searches only their names.
+    std::optional<FilterMatch> m_match;
     std::vector<std::uint32_t> m_shown;
     std::unordered_map<std::uint32_t, std::string> m_captionEdits;
 };

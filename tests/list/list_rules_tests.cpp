@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -73,6 +76,122 @@ const FilterCase kFilterCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Filters, FilterRowsOf, testing::ValuesIn(kFilterCases),
                          [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+// Tables whose lower-cased names, laid end to end, hold the filter across a border.
+struct BorderCase {
+    const char* name;
+    std::vector<std::string> names;
+    std::string filter;
+    std::vector<std::uint32_t> kept;
+};
+
+void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterAtNameBorders : public testing::TestWithParam<BorderCase> {};
+
+TEST_P(FilterAtNameBorders, CountsOnlyOccurrencesInsideOneName) {
+    const BorderCase& c = GetParam();
+    Stats stats;
+    for (const std::string& name : c.names) AddStat(stats, name, 0, 0, 0, "");
+    EXPECT_EQ(FilterRows(stats, c.filter), c.kept);
+}
+
+const BorderCase kBorderCases[] = {
+    {"AcrossTwoNames", {"xab", "cx"}, "bc", {}},
+    {"AcrossTwoNamesThenInsideTheSecond", {"ab", "cabc"}, "bc", {1}},
+    {"AcrossManyShortNames", {"a", "a", "a", "aaaa"}, "aaa", {3}},
+    {"AcrossAnEmptyName", {"ab", "", "cd"}, "bc", {}},
+    {"AcrossCaseFoldedNames", {"xA", "Bx", "AB"}, "ab", {2}},
+    {"OnlyTheLongerName", {"abc", "abcd", "bcd"}, "abcd", {1}},
+    {"OverlappingOccurrences", {"aaaa", "aa"}, "aaa", {0}},
+    {"EveryNameOnce", {"abab", "ab", "b", "ab"}, "ab", {0, 1, 3}},
+    {"LongFilterInsideALongName", {std::string(3000, 'a'), std::string(3000, 'a') + "b", "b"},
+     std::string(1000, 'a') + "b", {1}},
+    {"LongFilterAcrossLongNames", {std::string(3000, 'a'), std::string(3000, 'a') + "b"}, std::string(3001, 'a'), {}},
+    {"NamesFarApart", {"mor", std::string(500, 'x'), "x", std::string(500, 'y') + "mor", "mo", "amor"}, "mor",
+     {0, 3, 5}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Borders, FilterAtNameBorders, testing::ValuesIn(kBorderCases),
+                         [](const testing::TestParamInfo<BorderCase>& info) { return std::string(info.param.name); });
+
+// Filter texts typed one after another: every step lists the rows it must keep. Each step narrows the previous
+// step's match when it can, and must give what a search of the whole table gives.
+struct TypingCase {
+    const char* name;
+    std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>> steps;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterWhileTyping : public testing::TestWithParam<TypingCase> {};
+
+TEST_P(FilterWhileTyping, NarrowsToWhatTheWholeTableGives) {
+    const Stats stats = FilterTable();
+    FilterMatch previous = MatchFilter(stats, "");
+    for (const auto& [filter, kept] : GetParam().steps) {
+        SCOPED_TRACE("filter '" + std::string(filter) + "'");
+        const FilterMatch match = MatchFilter(stats, filter, &previous);
+        EXPECT_EQ(match.rows, kept);
+        EXPECT_EQ(MatchFilter(stats, filter).rows, kept);
+        previous = match;
+    }
+}
+
+const TypingCase kTypingCases[] = {
+    {"AppendLetters", {{"a", {0, 1, 3, 6}}, {"ar", {0, 1}}, {"art", {1}}, {"arth", {1}}}},
+    {"PrependLetters", {{"r", {0, 1}}, {"ar", {0, 1}}, {"mar", {0}}}},
+    {"LettersOnBothSides", {{"n", {3, 6}}, {"nn", {3}}, {"anna", {3}}, {"anna ", {3}}}},
+    {"WidenAfterNarrowing", {{"art", {1}}, {"ar", {0, 1}}, {"a", {0, 1, 3, 6}}, {"", {0, 1, 2, 3, 4, 5, 6, 7, 8}}}},
+    {"NarrowToNothingAndBack", {{"bo", {2}}, {"box", {}}, {"boxe", {}}, {"bo", {2}}}},
+    {"CaseOnlyChanges", {{"ar", {0, 1}}, {"AR", {0, 1}}, {"ARt", {1}}}},
+    {"ReplacedFilter", {{"bob", {2}}, {"lena", {6}}, {"e", {3, 6}}}},
+    {"CyrillicCapitals", {{"\xA8", {4, 5}}, {"\xA8\xCB", {4}}, {"\xB8\xEB\xEA\xE0", {4}}}},
+    {"SameFilterTwice", {{"e", {3, 6}}, {"e", {3, 6}}, {"ee", {3}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typing, FilterWhileTyping, testing::ValuesIn(kTypingCases),
+                         [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+// Random edits of the filter over a table of random names, some longer than the gaps a search
+// runs across: every step equals a plain search of each name on its own.
+TEST(FilterWhileTyping, RandomEditsMatchAPlainSearchOfEachName) {
+    std::mt19937 random(20061215);
+    const auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    constexpr std::string_view kLetters = "abcAB ";
+    const auto letter = [&] { return kLetters[below(kLetters.size())]; };
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    Stats stats;
+    std::vector<std::string> lowerNames;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name(below(10) == 0 ? 150 + below(300) : below(9), ' ');
+        for (char& c : name) c = letter();
+        AddStat(stats, name, 0, 0, 0, "");
+        lowerNames.push_back(lower(name));
+    }
+    std::string filter;
+    FilterMatch previous = MatchFilter(stats, filter);
+    for (int step = 0; step < 400; ++step) {
+        switch (below(6)) {
+        case 0: filter.clear(); break;
+        case 1: if (!filter.empty()) filter.pop_back(); break;
+        case 2: filter.insert(filter.begin(), letter()); break;
+        default: filter.push_back(letter()); break;
+        }
+        std::vector<std::uint32_t> expected;
+        const std::string filterLower = lower(filter);
+        for (std::size_t i = 0; i < lowerNames.size(); ++i)
+            if (lowerNames[i].find(filterLower) != std::string::npos) expected.push_back(static_cast<std::uint32_t>(i));
+        const FilterMatch match = MatchFilter(stats, filter, &previous);
+        ASSERT_EQ(match.rows, expected) << "step " << step << ", filter '" << filter << "'";
+        ASSERT_EQ(match.filterLower, filterLower);
+        previous = match;
+    }
+}
 
 struct PassCase {
     const char* name;

@@ -146,6 +146,48 @@ INSTANTIATE_TEST_SUITE_P(
                  {"9", "zz", "\xB8\xEB", "\xE0\xE1"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Filters typed one after another, each under a sort column: every step shows the rows, in the order, that
+// the step's filter and column show in a model filled once.
+struct TypingCase {
+    const char* label;
+    int sortColumn;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class TypingTest : public ::testing::TestWithParam<TypingCase> {};
+
+TEST_P(TypingTest, EveryKeystrokeShowsWhatAFreshFillShows) {
+    WatchedModel typed(TableOf(kPlayers));
+    typed.fillList("", GetParam().sortColumn);
+    for (const char* filter : {"a", "ar", "AR", "Ar", "mar", "r", "", "\xC2", "\xC2\xE0", "\xE0", "\xE0\xF0", "b", "bo"}) {
+        typed.fillList(filter, GetParam().sortColumn);
+        WatchedModel fresh;
+        fresh.setTable(TableOf(kPlayers), filter, GetParam().sortColumn);
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(Column(typed, column), Column(fresh, column)) << "filter '" << filter << "', column " << column;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerList, TypingTest,
+                         ::testing::Values(TypingCase{"Unsorted", -1}, TypingCase{"ByName", 0},
+                                           TypingCase{"ByKarma", 1}, TypingCase{"ByKills", 2},
+                                           TypingCase{"ByFame", 3}, TypingCase{"ByGuild", 4}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PlayerListModelTest, ANewTableIsSearchedWhole) {
+    WatchedModel model(TableOf({{"Mark", 0, 0, 0, ""}, {"Bob", 0, 0, 0, ""}}));
+    model.fillList("m", -1);
+    ASSERT_EQ(Column(model, 0), (std::vector<std::string>{"Mark"}));
+    model.setTable(TableOf({{"Amos", 0, 0, 0, ""}, {"Mo", 0, 0, 0, ""}, {"Zed", 0, 0, 0, ""}, {"Emma", 0, 0, 0, ""}}),
+                   "m", -1);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Amos", "Mo", "Emma"}));
+    model.fillList("mo", -1);
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Amos", "Mo"}));
+}
+
 TEST(PlayerListModelTest, NoSortColumnKeepsTableOrder) {
     WatchedModel model(TableOf({{"b", 1, 0, 0, ""}, {"c", 3, 0, 0, ""}, {"a", 2, 0, 0, ""}}));
     model.fillList("", -1);
