@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace varkon::players {
 namespace {
@@ -89,9 +90,78 @@ std::string_view TakeCell(std::string_view& row) noexcept {
     return cell;
 }
 
+// Calls atLess(index) for every "<" of s at or after pos, in order, until it returns true; returns that index,
+// or npos. The "<" bytes are found eight at a time, as in FindMark.
+template <typename AtLess>
+std::size_t ScanLess(std::string_view s, std::size_t pos, AtLess&& atLess) {
+    const std::size_t size = s.size();
+    const char* const data = s.data();
+    std::size_t i = pos;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        for (; i + 8 <= size; i += 8) {
+            __builtin_prefetch(data + i + kPrefetchDistance);
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            const std::uint64_t x = word ^ (kOnes * '<');
+            for (std::uint64_t flags = (x - kOnes) & ~x & kHighs; flags != 0; flags &= flags - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(flags) >> 3);
+                if (data[at] == '<' && atLess(at)) return at;
+            }
+        }
+    }
+    for (; i < size; ++i)
+        if (data[i] == '<' && atLess(i)) return i;
+    return std::string_view::npos;
+}
+
+// The "<td>" and "</td>" marks of one row, as offsets in the row, in row order.
+struct CellMarks {
+    std::vector<std::size_t> opens;
+    std::vector<std::size_t> closes;
+};
+
+// One pass over the row that starts at start in line: fills marks with the row's cell marks and returns the
+// index of the "<" of the next "<tr " found from start + 1, which ends the row, or npos for the last row.
+std::size_t ScanRow(std::string_view line, std::size_t start, CellMarks& marks) {
+    marks.opens.clear();
+    marks.closes.clear();
+    const char* const data = line.data();
+    const std::size_t size = line.size();
+    return ScanLess(line, start, [&](std::size_t at) {
+        const std::size_t left = size - at;
+        if (left >= 4 && data[at + 1] == 't') {
+            if (data[at + 2] == 'r' && data[at + 3] == ' ') return at > start;
+            if (data[at + 2] == 'd' && data[at + 3] == '>') marks.opens.push_back(at - start);
+        } else if (left >= 5 && data[at + 1] == '/' && data[at + 2] == 't' && data[at + 3] == 'd' &&
+                   data[at + 4] == '>') {
+            marks.closes.push_back(at - start);
+        }
+        return false;
+    });
+}
+
+// The first five cells of a row, taken one after another as TakeCell takes them, from the row's marks.
+void TakeCells(std::string_view row, const CellMarks& marks, std::string_view (&cells)[5]) noexcept {
+    std::size_t offset = 0;
+    std::size_t open = 0;
+    std::size_t close = 0;
+    for (std::string_view& cell : cells) {
+        while (open < marks.opens.size() && marks.opens[open] < offset) ++open;
+        while (close < marks.closes.size() && marks.closes[close] < offset) ++close;
+        const std::string_view rest = row.substr(offset);
+        const long long p = open < marks.opens.size() ? static_cast<long long>(marks.opens[open] - offset) + 1 : 0;
+        const long long q =
+            close < marks.closes.size() ? static_cast<long long>(marks.closes[close] - offset) + 1 : 0;
+        cell = CopyRange(rest, p + 4, q - 1);
+        offset += std::min(static_cast<std::size_t>(q + 4), rest.size());
+    }
+}
+
 // The integer rule on a cell's text with its tags stripped; most number cells hold no tag and are read in place.
 std::optional<std::int32_t> NumberOfCell(std::string_view cell) {
-    if (cell.find('<') == std::string_view::npos) return text::ParseInt32(cell);
+    if (std::find(cell.begin(), cell.end(), '<') == cell.end()) return text::ParseInt32(cell);
     return text::ParseInt32(StripTags(cell));
 }
 
@@ -143,42 +213,41 @@ std::string_view LongestLine(std::string_view response) noexcept {
 }
 
 Stats ParsePage(std::string_view response) {
-    std::string_view rest = LongestLine(response);
+    const std::string_view line = LongestLine(response);
     Stats stats;
     // A player row of a real page is longer than 64 bytes and at most half of it is names, guilds and numbers,
     // so this seldom grows; what it leaves unused is address space that is never touched.
-    stats.reserve(rest.size() / 64, rest.size() / 8, rest.size() / 2);
+    stats.reserve(line.size() / 64, line.size() / 8, line.size() / 2);
+    CellMarks marks;
     std::string name;
     std::string guild;
+    std::size_t start = 0;
     bool last = false;
     while (!last) {
-        // A row ends with the "<" of the next "<tr "; the search starts at the second byte.
-        const std::size_t mark = FindMark(rest, 1, kRowMark);
+        // A row ends with the "<" of the next "<tr "; the search starts at the row's second byte.
+        const std::size_t mark = ScanRow(line, start, marks);
         std::string_view row;
         if (mark == std::string_view::npos) {
-            row = rest;
+            row = line.substr(start);
             last = true;
         } else {
-            row = rest.substr(0, mark + 1);
-            rest.remove_prefix(mark + 1);
+            row = line.substr(start, mark + 1 - start);
+            start = mark + 1;
         }
-        const std::string_view nameCell = TakeCell(row);
-        const std::string_view karma = TakeCell(row);
-        const std::string_view kills = TakeCell(row);
-        const std::string_view fame = TakeCell(row);
-        const std::string_view guildCell = TakeCell(row);
-        const auto karmaValue = NumberOfCell(karma);
-        if (!karmaValue) continue;
-        const auto killsValue = NumberOfCell(kills);
-        if (!killsValue) continue;
-        const auto fameValue = NumberOfCell(fame);
-        if (!fameValue) continue;
+        std::string_view cells[5];
+        TakeCells(row, marks, cells);
+        const auto karma = NumberOfCell(cells[1]);
+        if (!karma) continue;
+        const auto kills = NumberOfCell(cells[2]);
+        if (!kills) continue;
+        const auto fame = NumberOfCell(cells[3]);
+        if (!fame) continue;
         name.clear();
-        AppendStripped(name, nameCell);
+        AppendStripped(name, cells[0]);
         guild.clear();
-        AppendStripped(guild, guildCell);
+        AppendStripped(guild, cells[4]);
         if (guild == kNoGuild) guild.clear();
-        AddStat(stats, name, *karmaValue, *killsValue, *fameValue, guild);
+        AddStat(stats, name, *karma, *kills, *fame, guild);
     }
     return stats;
 }

@@ -6,15 +6,6 @@
 #include <stdexcept>
 
 namespace varkon::players {
-namespace {
-
-std::uint8_t AppendDecimal(std::string& texts, std::int32_t value) {
-    const std::string decimal = text::DecimalText(value);
-    texts += decimal;
-    return static_cast<std::uint8_t>(decimal.size());
-}
-
-} // namespace
 
 TStat Stats::operator[](std::size_t index) const noexcept {
     const Record& record = m_records[index];
@@ -53,22 +44,28 @@ void Stats::reserve(std::size_t players, std::size_t nameBytes, std::size_t text
 
 void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
              std::string_view guild) {
+    // No temporary string per text: a table of a million players is built in one pass over its page.
+    char decimals[3 * text::kMaxDecimalTextLength];
     Stats::Record record{};
-    record.textStart = stats.m_texts.size();
     record.karma = karma;
     record.kills = kills;
     record.fame = fame;
-    stats.m_texts += name;
-    record.karmaLength = AppendDecimal(stats.m_texts, karma);
-    record.killsLength = AppendDecimal(stats.m_texts, kills);
-    record.fameLength = AppendDecimal(stats.m_texts, fame);
-    stats.m_texts += guild;
+    record.karmaLength = static_cast<std::uint8_t>(text::WriteDecimalText(karma, decimals));
+    char* out = decimals + record.karmaLength;
+    record.killsLength = static_cast<std::uint8_t>(text::WriteDecimalText(kills, out));
+    out += record.killsLength;
+    record.fameLength = static_cast<std::uint8_t>(text::WriteDecimalText(fame, out));
+    out += record.fameLength;
+    std::string& texts = stats.m_texts;
+    record.textStart = texts.size();
+    texts.append(name);
+    texts.append(decimals, static_cast<std::size_t>(out - decimals));
+    texts.append(guild);
 
     std::string& lower = stats.m_lowerNames;
     const std::size_t lowerStart = lower.size();
-    lower += name;
-    for (std::size_t i = lowerStart; i < lower.size(); ++i)
-        lower[i] = static_cast<char>(text::LowerByte1251(static_cast<unsigned char>(lower[i])));
+    lower.append(name);
+    text::LowerCase1251To(std::string_view(lower).substr(lowerStart), lower.data() + lowerStart);
     stats.m_lowerNameEnds.push_back(lower.size());
     stats.m_records.push_back(record);
 }

@@ -77,9 +77,13 @@ unsigned char LowerByte1251(unsigned char byte) noexcept { return kLower[byte]; 
 
 std::string LowerCase1251(std::string_view text) {
     std::string out(text.size(), '\0');
+    LowerCase1251To(text, out.data());
+    return out;
+}
+
+void LowerCase1251To(std::string_view text, char* out) noexcept {
     for (std::size_t i = 0; i < text.size(); ++i)
         out[i] = static_cast<char>(kLower[static_cast<unsigned char>(text[i])]);
-    return out;
 }
 
 char32_t CodePointOf1251(unsigned char byte) noexcept {

@@ -14,6 +14,9 @@ unsigned char LowerByte1251(unsigned char byte) noexcept;
 // Lower-cases a Windows-1251 text byte by byte with LowerByte1251; the length never changes.
 std::string LowerCase1251(std::string_view text);
 
+// LowerCase1251 written to out[0, text.size()), which may be text's own bytes.
+void LowerCase1251To(std::string_view text, char* out) noexcept;
+
 // Decodes Windows-1251 bytes to UTF-8 by the WHATWG windows-1251 index ($98 is U+0098); every byte decodes.
 std::string Cp1251ToUtf8(std::string_view bytes);
 

@@ -61,9 +61,12 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) noexcept {
 }
 
 std::string DecimalText(std::int32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    char buffer[kMaxDecimalTextLength];
+    return std::string(buffer, WriteDecimalText(value, buffer));
+}
+
+std::size_t WriteDecimalText(std::int32_t value, char* out) noexcept {
+    return static_cast<std::size_t>(std::to_chars(out, out + kMaxDecimalTextLength, value).ptr - out);
 }
 
 } // namespace varkon::text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,5 +15,11 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) noexcept;
 
 // Shortest decimal text of a value: "-" for negatives, no sign otherwise, no leading zeros, no grouping.
 std::string DecimalText(std::int32_t value);
+
+// The longest decimal text of an int32 ("-2147483648").
+inline constexpr std::size_t kMaxDecimalTextLength = 11;
+
+// DecimalText(value) written to out, which has room for kMaxDecimalTextLength bytes; returns its length.
+std::size_t WriteDecimalText(std::int32_t value, char* out) noexcept;
 
 } // namespace varkon::text
