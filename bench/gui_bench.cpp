@@ -180,13 +180,21 @@ void BM_TreeWidgetTyping(benchmark::State& state) {
     }
 }
 
-void BM_OursClearFilter(benchmark::State& state) {
-    OurList list(Players());
+void OursClearFilter(benchmark::State& state, const char* name, Stats stats) {
+    OurList list(std::move(stats));
     for (auto _ : state) {
         list.model.fillList("mor", -1);
         QApplication::processEvents();
-        Record(state, "OursClearFilter", Keystroke(list.view, [&] { list.model.fillList("", -1); }));
+        Record(state, name, Keystroke(list.view, [&] { list.model.fillList("", -1); }));
     }
+}
+
+void BM_OursClearFilter(benchmark::State& state) {
+    OursClearFilter(state, "OursClearFilter", Players());
+}
+
+void BM_OursClearFilter1M(benchmark::State& state) {
+    OursClearFilter(state, "OursClearFilter1M", MakeStats(kManyPlayers));
 }
 
 void BM_ProxyClearFilter(benchmark::State& state) {
@@ -198,13 +206,21 @@ void BM_ProxyClearFilter(benchmark::State& state) {
     }
 }
 
-void BM_OursSortByName(benchmark::State& state) {
-    OurList list(Players());
+void OursSortByName(benchmark::State& state, const char* name, Stats stats) {
+    OurList list(std::move(stats));
     for (auto _ : state) {
         list.model.fillList("", -1);
         QApplication::processEvents();
-        Record(state, "OursSortByName", Keystroke(list.view, [&] { list.model.sortRows(varkon::list::NameColumn); }));
+        Record(state, name, Keystroke(list.view, [&] { list.model.sortRows(varkon::list::NameColumn); }));
     }
+}
+
+void BM_OursSortByName(benchmark::State& state) {
+    OursSortByName(state, "OursSortByName", Players());
+}
+
+void BM_OursSortByName1M(benchmark::State& state) {
+    OursSortByName(state, "OursSortByName1M", MakeStats(kManyPlayers));
 }
 
 void BM_TreeWidgetSortByName(benchmark::State& state) {
@@ -236,15 +252,25 @@ void Compare(const char* what, const std::string& ours, const std::string& their
                 target);
 }
 
+void Scale(const char* what, const std::string& many, const std::string& few, const char* target) {
+    const double a = MedianMs(many);
+    const double b = MedianMs(few);
+    if (a <= 0 || b <= 0) return;
+    std::printf("  %-34s %9.3f ms   beside %9.3f ms   %5.1fx %s\n", what, a, b, a / b, target);
+}
+
 void PrintSummary() {
     std::printf("\nMedian keystroke (model update + events + repaint), %zu players\n", kPlayers);
     Compare("filter m, mo, mor, empty", "OursTyping", "ProxyTyping", "QSortFilterProxyModel", 10);
     Compare("filter m, mo, mor, empty", "OursTyping", "TreeWidgetTyping", "QTreeWidget rebuild", 3);
     Compare("clear filter to all rows", "OursClearFilter", "ProxyClearFilter", "QSortFilterProxyModel", 50);
     Compare("sort by name", "OursSortByName", "TreeWidgetSortByName", "QTreeWidget::sortItems", 20);
+    std::printf("\nOurs, median, %zu players beside %zu\n", kManyPlayers, kPlayers);
+    Scale("filter m, mo, mor, empty", "OursTyping1M", "OursTyping", "(target <= 8 ms and <= 3x)");
+    Scale("clear filter to all rows", "OursClearFilter1M", "OursClearFilter", "");
+    Scale("sort by name", "OursSortByName1M", "OursSortByName", "");
     if (!g_samples["OursTyping1M"].empty())
-        std::printf("\n%zu players: filter keystroke median %.3f ms, slowest %.3f ms; peak memory %.0f MB\n",
-                    kManyPlayers, MedianMs("OursTyping1M"),
+        std::printf("%zu players: slowest filter keystroke %.3f ms; peak memory after typing %.0f MB\n", kManyPlayers,
                     *std::max_element(g_samples["OursTyping1M"].begin(), g_samples["OursTyping1M"].end()) * 1e3,
                     g_peakMegabytes);
 }
@@ -261,8 +287,10 @@ void Register(const char* name, void (*function)(benchmark::State&), int keystro
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    // The million-player run goes first, so that its peak memory is the program's alone.
+    // The million-player runs go first, so that the peak memory after typing is the program's alone.
     Register("OursTyping1M", BM_OursTyping1M, 20);
+    Register("OursClearFilter1M", BM_OursClearFilter1M, 20);
+    Register("OursSortByName1M", BM_OursSortByName1M, 5);
     Register("OursTyping", BM_OursTyping, 40);
     Register("ProxyTyping", BM_ProxyTyping, 20);
     Register("TreeWidgetTyping", BM_TreeWidgetTyping, 20);

@@ -79,6 +79,20 @@ void FilterRows(benchmark::State& state, std::string filter) {
     state.counters["kept"] = static_cast<double>(kept);
 }
 
+// The worst case of a naive substring search: a 10 MB name of one letter and a filter of 100 000 of the same
+// letter and one other.
+void LongFilter(benchmark::State& state) {
+    varkon::players::Stats stats;
+    varkon::players::AddStat(stats, std::string(10'000'000, 'a'), 0, 0, 0, "");
+    const std::string filter = std::string(100'000, 'a') + "b";
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        kept = varkon::list::FilterRows(stats, filter).size();
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["kept"] = static_cast<double>(kept);
+}
+
 void SortColumn(benchmark::State& state, int column) {
     const varkon::players::Stats& stats = ListStats();
     const varkon::list::CellText cellText = [&stats](std::size_t row, int cell) {
@@ -114,7 +128,7 @@ private:
 };
 
 void PrintSummary(const SummaryReporter& report) {
-    std::printf("\nPage processing against a \"<tr \" counting pass over the same page (target <= 5x)\n");
+    std::printf("\nPage processing against a \"<tr \" counting pass over the same page (target <= 3x)\n");
     std::printf("  %-6s %9s %9s %13s %13s %8s\n", "page", "MB", "players", "find CPU ms", "parse CPU ms", "ratio");
     for (const PageSize& size : kPageSizes) {
         const double* find = report.Seconds(std::string("FindRowMarks/") + size.label);
@@ -132,6 +146,8 @@ void PrintSummary(const SummaryReporter& report) {
     std::printf("\nList rules on %zu players (CPU time)\n", ListStats().size());
     if (const double* filter = report.Seconds("FilterRows/a"))
         std::printf("  filter 'a'          %10.3f ms\n", *filter * 1e3);
+    if (const double* filter = report.Seconds("FilterRows/long"))
+        std::printf("A 100 001-byte filter against one 10 MB name: %.3f ms\n", *filter * 1e3);
     for (const char* column : kColumnNames)
         if (const double* sort = report.Seconds(std::string("SortedOrder/") + column))
             std::printf("  sort by %-11s %10.3f ms\n", column, *sort * 1e3);
@@ -151,6 +167,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("FilterRows/a", FilterRows, std::string("a"))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FilterRows/long", LongFilter)->Unit(benchmark::kMillisecond);
     for (int column = 0; column < static_cast<int>(kColumnNames.size()); ++column)
         benchmark::RegisterBenchmark((std::string("SortedOrder/") + kColumnNames[column]).c_str(), SortColumn, column)
             ->Unit(benchmark::kMillisecond);
