@@ -178,7 +178,7 @@ void CheckTyping(const Stats& stats, std::string_view script) {
         case 4: if (!filter.empty()) filter.erase(filter.begin()); break;
         default: filter.assign(1, c); break;
         }
-        list::FilterMatch match = list::MatchFilter(stats, filter, &previous);
+        list::FilterMatch match = list::MatchFilter(stats, filter, previous);
         Check(match.rows == list::MatchFilter(stats, filter).rows, "a narrowed filter differs from the whole table's");
         Check(match.rows == PlainFilter(stats, filter), "the filter differs from a search of each name");
         previous = std::move(match);

@@ -6,9 +6,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <numeric>
 #include <span>
-#include <type_traits>
 #include <optional>
 #include <string>
 
@@ -89,60 +90,127 @@ std::size_t FindBytes(std::string_view text, std::string_view needle) noexcept {
     return found == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
-// Every player of a table, as a list of candidates.
-struct AllRows {
-    std::size_t count;
-    std::size_t size() const noexcept { return count; }
-    std::uint32_t operator[](std::size_t k) const noexcept { return static_cast<std::uint32_t>(k); }
-};
-
-// Between two candidates further apart than this in the names, a search stops and starts again at the second:
-// a new search costs about as much as reading this many bytes.
-constexpr std::size_t kLongestGap = 128;
-
-// The candidates (ascending player indexes) whose lower-cased name holds filterLower (not empty), in order.
-// One search runs over the names end to end across a run of near candidates; a hit that straddles two names,
-// or lies in a name that is no candidate, counts for none, and the search goes on from the next candidate that
-// can still hold one. A name shorter than the filter is never searched, so the searches' set-up costs at most
-// the length of the names.
-template <typename Candidates>
-std::vector<std::uint32_t> MatchingRows(const players::Stats& stats, const Candidates& candidates,
-                                        std::string_view filterLower) {
+// The players whose lower-cased name holds filterLower (longer than a short filter), in table order, written
+// to kept; returns how many. One search runs over the names end to end; a hit that straddles two names counts
+// for none, and the search goes on from the next name long enough to hold the filter. A shorter name is never
+// searched, so the searches' set-up costs at most the length of the names.
+std::size_t KeepLongMatches(const players::Stats& stats, std::string_view filterLower, std::uint32_t* kept) {
     const std::string_view names = stats.lowerNames();
     const std::size_t length = filterLower.size();
-    const std::size_t count = candidates.size();
-    const auto start = [&](std::size_t k) { return stats.lowerNameStart(candidates[k]); };
-    const auto end = [&](std::size_t k) { return stats.lowerNameStart(candidates[k] + 1); };
-    std::vector<std::uint32_t> kept;
-    std::size_t runEnd = 0;      // the candidates [k, runEnd) form one stretch of names to search
-    std::size_t runEndByte = 0;  // where the last of them ends in names
+    const std::size_t count = stats.size();
+    const auto start = [&](std::size_t k) { return stats.lowerNameStart(k); };
+    const auto end = [&](std::size_t k) { return stats.lowerNameStart(k + 1); };
+    std::size_t keptCount = 0;
     std::size_t k = 0;
     while (k < count) {
         if (end(k) - start(k) < length) {
             ++k;
             continue;
         }
-        if (k >= runEnd) {
-            if constexpr (std::is_same_v<Candidates, AllRows>) {
-                runEnd = count;
-            } else {
-                runEnd = k + 1;
-                while (runEnd < count && start(runEnd) - end(runEnd - 1) <= kLongestGap) ++runEnd;
-            }
-            runEndByte = end(runEnd - 1);
-        }
         const std::size_t from = start(k);
-        const std::size_t hit = FindBytes(names.substr(from, runEndByte - from), filterLower);
-        if (hit == std::string_view::npos) {
-            k = runEnd;
-            continue;
-        }
+        const std::size_t hit = FindBytes(names.substr(from), filterLower);
+        if (hit == std::string_view::npos) break;
         const std::size_t at = from + hit;
-        // Candidates that end before the hit does hold no occurrence; the run's last one ends after it.
+        // Names that end before the hit does hold no occurrence.
         while (end(k) < at + length) ++k;
-        if (start(k) <= at) kept.push_back(candidates[k++]);
+        if (start(k) <= at) kept[keptCount++] = static_cast<std::uint32_t>(k++);
     }
-    return kept;
+    return keptCount;
+}
+
+// A filter up to this long is matched byte by byte where its first byte occurs, which costs at most this many
+// comparisons per byte of the names and no call; a longer one goes to the C library's search.
+constexpr std::size_t kShortFilter = 16;
+
+bool SameBytes(const char* a, const char* b, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The players whose lower-cased name holds a short filterLower, in table order, written to kept; returns how
+// many: one pass over the names end to end finds each byte equal
+// to the filter's first, eight bytes at a time, and checks the rest of the filter there; a hit that straddles
+// two names counts for none, and after a hit the pass goes on at the next name.
+std::size_t KeepShortMatches(const players::Stats& stats, std::string_view filterLower, std::uint32_t* kept) {
+    const std::string_view names = stats.lowerNames();
+    const char* const data = names.data();
+    const std::size_t size = names.size();
+    const std::size_t length = filterLower.size();
+    const char first = filterLower[0];
+    const char* const rest = filterLower.data() + 1;
+    std::size_t keptCount = 0;
+    std::size_t player = 0;
+    // Checks a first byte at `at`; returns where the pass goes on.
+    const auto check = [&](std::size_t at) -> std::size_t {
+        if (size - at < length || !SameBytes(data + at + 1, rest, length - 1)) return at + 1;
+        while (stats.lowerNameStart(player + 1) <= at) ++player;
+        const std::size_t end = stats.lowerNameStart(player + 1);
+        if (at + length > end) return at + 1;
+        kept[keptCount++] = static_cast<std::uint32_t>(player);
+        return end;
+    };
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(first);
+    std::size_t i = 0;
+    while (i + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const std::uint64_t x = word ^ pattern;
+        std::size_t next = i + 8;
+        // Every byte equal to the first is flagged; a borrow may also flag the byte after one, which is checked.
+        for (std::uint64_t flags = (x - kOnes) & ~x & kHighs; flags != 0; flags &= flags - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(flags) >> 3);
+            if (data[at] != first) continue;
+            const std::size_t goOn = check(at);
+            if (goOn > at + 1) {
+                next = goOn;
+                break;
+            }
+        }
+        i = next;
+    }
+    for (; i < size; ++i)
+        if (data[i] == first) {
+            const std::size_t goOn = check(i);
+            if (goOn > i + 1) i = goOn - 1;
+        }
+    return keptCount;
+}
+
+// The candidates (ascending player indexes) whose lower-cased name holds filterLower, in order, written to kept,
+// which may be the candidates' own storage; returns how many. One name at a time, for narrowing: the names of the rows still shown are searched
+// and no other. A short filter is compared where its first byte occurs in a name; a longer one is searched by the
+// C library in each name at least as long.
+std::size_t KeepMatchingNames(const players::Stats& stats, std::span<const std::uint32_t> candidates,
+                              std::string_view filterLower, std::uint32_t* kept) {
+    const std::string_view names = stats.lowerNames();
+    const char* const data = names.data();
+    const std::size_t length = filterLower.size();
+    const char first = filterLower[0];
+    const char* const rest = filterLower.data() + 1;
+    std::size_t keptCount = 0;
+    // The names of a narrowed list lie scattered over the table; asking for them a few candidates ahead keeps the
+    // search from waiting for memory on each one.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (k + 2 * kAhead < candidates.size()) __builtin_prefetch(stats.lowerNameEnds() + candidates[k + 2 * kAhead]);
+        if (k + kAhead < candidates.size()) __builtin_prefetch(data + stats.lowerNameStart(candidates[k + kAhead]));
+        const std::uint32_t candidate = candidates[k];
+        const std::size_t start = stats.lowerNameStart(candidate);
+        const std::size_t end = stats.lowerNameStart(candidate + 1);
+        if (end - start < length) continue;
+        bool holds = false;
+        if (length <= kShortFilter) {
+            for (std::size_t at = start; at + length <= end && !holds; ++at)
+                holds = data[at] == first && SameBytes(data + at + 1, rest, length - 1);
+        } else {
+            holds = FindBytes(names.substr(start, end - start), filterLower) != std::string_view::npos;
+        }
+        if (holds) kept[keptCount++] = candidate;
+    }
+    return keptCount;
 }
 
 } // namespace
@@ -166,17 +234,26 @@ std::vector<std::uint32_t> FilterRows(const players::Stats& stats, std::string_v
     return MatchFilter(stats, filterText).rows;
 }
 
-FilterMatch MatchFilter(const players::Stats& stats, std::string_view filterText, const FilterMatch* previous) {
+FilterMatch MatchFilter(const players::Stats& stats, std::string_view filterText,
+                        std::optional<FilterMatch> previous) {
     FilterMatch match{text::LowerCase1251(filterText), {}};
+    // A name that holds the new filter holds the previous one too.
+    const bool narrow = previous && previous->rows.size() < stats.size() &&
+                        FindBytes(match.filterLower, previous->filterLower) != std::string_view::npos;
+    // The previous match's rows are reused in place: a million of them are worth not allocating again.
+    if (previous) match.rows.swap(previous->rows);
     if (match.filterLower.empty()) {
         match.rows.resize(stats.size());
         std::iota(match.rows.begin(), match.rows.end(), 0u);
-    } else if (previous != nullptr && previous->rows.size() < stats.size() &&
-               FindBytes(match.filterLower, previous->filterLower) != std::string_view::npos) {
-        // A name that holds the new filter holds the previous one too.
-        match.rows = MatchingRows(stats, std::span<const std::uint32_t>(previous->rows), match.filterLower);
+    } else if (narrow) {
+        const std::span<const std::uint32_t> candidates(match.rows);
+        match.rows.resize(KeepMatchingNames(stats, candidates, match.filterLower, match.rows.data()));
     } else {
-        match.rows = MatchingRows(stats, AllRows{stats.size()}, match.filterLower);
+        match.rows.resize(stats.size());
+        const std::size_t kept = match.filterLower.size() <= kShortFilter
+                                     ? KeepShortMatches(stats, match.filterLower, match.rows.data())
+                                     : KeepLongMatches(stats, match.filterLower, match.rows.data());
+        match.rows.resize(kept);
     }
     return match;
 }
@@ -208,17 +285,21 @@ std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const Cell
 }
 
 std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_view filterText, int sortColumn) {
-    return ShownRows(stats, MatchFilter(stats, filterText), sortColumn);
+    std::vector<std::uint32_t> shown;
+    ShownRows(stats, MatchFilter(stats, filterText), sortColumn, shown);
+    return shown;
 }
 
-std::vector<std::uint32_t> ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn) {
+void ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn, std::vector<std::uint32_t>& shown) {
     const std::vector<std::uint32_t>& kept = match.rows;
-    if (sortColumn < 0 || sortColumn >= kColumnCount || kept.size() < 2) return kept;
+    if (sortColumn < 0 || sortColumn >= kColumnCount || kept.size() < 2) {
+        shown.assign(kept.begin(), kept.end());
+        return;
+    }
     const std::vector<std::uint32_t> order = SortedOrder(
         kept.size(), sortColumn, [&](std::size_t row, int column) { return ColumnText(stats[kept[row]], column); });
-    std::vector<std::uint32_t> shown(order.size());
+    shown.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) shown[i] = kept[order[i]];
-    return shown;
 }
 
 } // namespace varkon::list

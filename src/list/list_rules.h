@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,9 @@ struct FilterMatch {
     std::vector<std::uint32_t> rows;
 };
 
-// FilterRows as a FilterMatch; previous, a match over the same stats whose filter occurs in the new one, limits the search to its rows with the same result. Linear in the names searched and the filter.
-FilterMatch MatchFilter(const players::Stats& stats, std::string_view filterText, const FilterMatch* previous = nullptr);
+// FilterRows as a FilterMatch; previous, a match over the same stats whose filter occurs in the new one, limits the search to its rows with the same result, and lends its storage. Linear in the names searched and the filter.
+FilterMatch MatchFilter(const players::Stats& stats, std::string_view filterText,
+                        std::optional<FilterMatch> previous = std::nullopt);
 
 // The text rule: unsigned byte order, a prefix before its extensions, empty texts after all others; -1, 0 or +1.
 int CompareText(std::string_view a, std::string_view b) noexcept;
@@ -47,7 +49,7 @@ std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const Cell
 // Indexes of the players the list shows: those passing the filter (Windows-1251, any case) in table order, then stably sorted by column 0-4 (-1 or any other column: table order).
 std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_view filterText, int sortColumn);
 
-// ShownRows of a filter's match over stats: its rows, stably sorted by column 0-4 (-1 or any other column: table order).
-std::vector<std::uint32_t> ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn);
+// ShownRows of a filter's match over stats, written over shown so that its storage is reused: the match's rows, stably sorted by column 0-4 (-1 or any other column: table order).
+void ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn, std::vector<std::uint32_t>& shown);
 
 } // namespace varkon::list

@@ -36,8 +36,8 @@ void PlayerListModel::fillList(std::string_view filterCp1251, int sortColumn) {
 
 void PlayerListModel::showRows(std::string_view filterCp1251, int sortColumn) {
     m_captionEdits.clear();
-    m_match = MatchFilter(m_stats, filterCp1251, m_match ? &*m_match : nullptr);
-    m_shown = ShownRows(m_stats, *m_match, sortColumn);
+    m_match = MatchFilter(m_stats, filterCp1251, std::move(m_match));
+    ShownRows(m_stats, *m_match, sortColumn, m_shown);
 }
 
 void PlayerListModel::sortRows(int column) {

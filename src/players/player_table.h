@@ -79,6 +79,8 @@ public:
     std::string_view lowerNames() const noexcept { return m_lowerNames; }
     // Where player index <= size() begins in lowerNames(); size() gives the end of the last name.
     std::size_t lowerNameStart(std::size_t index) const noexcept { return index == 0 ? 0 : m_lowerNameEnds[index - 1]; }
+    // Where each player's lower-cased name ends, size() entries: lowerNameStart(index + 1) for every index.
+    const std::uint64_t* lowerNameEnds() const noexcept { return m_lowerNameEnds.data(); }
 
 private:
     friend void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills,

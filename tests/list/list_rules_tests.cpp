@@ -131,7 +131,7 @@ TEST_P(FilterWhileTyping, NarrowsToWhatTheWholeTableGives) {
     FilterMatch previous = MatchFilter(stats, "");
     for (const auto& [filter, kept] : GetParam().steps) {
         SCOPED_TRACE("filter '" + std::string(filter) + "'");
-        const FilterMatch match = MatchFilter(stats, filter, &previous);
+        const FilterMatch match = MatchFilter(stats, filter, previous);
         EXPECT_EQ(match.rows, kept);
         EXPECT_EQ(MatchFilter(stats, filter).rows, kept);
         previous = match;
@@ -186,7 +186,7 @@ TEST(FilterWhileTyping, RandomEditsMatchAPlainSearchOfEachName) {
         const std::string filterLower = lower(filter);
         for (std::size_t i = 0; i < lowerNames.size(); ++i)
             if (lowerNames[i].find(filterLower) != std::string::npos) expected.push_back(static_cast<std::uint32_t>(i));
-        const FilterMatch match = MatchFilter(stats, filter, &previous);
+        const FilterMatch match = MatchFilter(stats, filter, previous);
         ASSERT_EQ(match.rows, expected) << "step " << step << ", filter '" << filter << "'";
         ASSERT_EQ(match.filterLower, filterLower);
         previous = match;
