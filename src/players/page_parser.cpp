@@ -90,6 +90,28 @@ std::string_view TakeCell(std::string_view& row) noexcept {
     return cell;
 }
 
+// Appends text without its tags to out, by the rule of StripTags.
+void AppendStripped(std::string& out, std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find('<', pos);
+        if (open == std::string_view::npos) break;
+        const std::size_t close = text.find('>', open + 1);
+        if (close == std::string_view::npos) break;
+        out.append(text.substr(pos, open - pos));
+        pos = close + 1;
+    }
+    out.append(text.substr(pos));
+}
+
+// text without its tags: text itself when it holds no "<", else the stripped text in scratch.
+std::string_view Stripped(std::string_view text, std::string& scratch) {
+    if (std::find(text.begin(), text.end(), '<') == text.end()) return text;
+    scratch.clear();
+    AppendStripped(scratch, text);
+    return scratch;
+}
+
 // Calls atLess(index) for every "<" of s at or after pos, in order, until it returns true; returns that index,
 // or npos. The "<" bytes are found eight at a time, as in FindMark.
 template <typename AtLess>
@@ -165,19 +187,6 @@ std::optional<std::int32_t> NumberOfCell(std::string_view cell) {
     return text::ParseInt32(StripTags(cell));
 }
 
-// Appends text without its tags to out, by the rule of StripTags.
-void AppendStripped(std::string& out, std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t open = text.find('<', pos);
-        if (open == std::string_view::npos) break;
-        const std::size_t close = text.find('>', open + 1);
-        if (close == std::string_view::npos) break;
-        out.append(text.substr(pos, open - pos));
-        pos = close + 1;
-    }
-    out.append(text.substr(pos));
-}
 
 } // namespace
 
@@ -242,12 +251,10 @@ Stats ParsePage(std::string_view response) {
         if (!kills) continue;
         const auto fame = NumberOfCell(cells[3]);
         if (!fame) continue;
-        name.clear();
-        AppendStripped(name, cells[0]);
-        guild.clear();
-        AppendStripped(guild, cells[4]);
-        if (guild == kNoGuild) guild.clear();
-        AddStat(stats, name, *karma, *kills, *fame, guild);
+        const std::string_view nameText = Stripped(cells[0], name);
+        std::string_view guildText = Stripped(cells[4], guild);
+        if (guildText == kNoGuild) guildText = {};
+        AddStat(stats, nameText, *karma, *kills, *fame, guildText);
     }
     return stats;
 }

@@ -3,6 +3,7 @@
 #include "text/codepage1251.h"
 #include "text/number_text.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace varkon::players {
@@ -44,7 +45,9 @@ void Stats::reserve(std::size_t players, std::size_t nameBytes, std::size_t text
 
 void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
              std::string_view guild) {
-    // No temporary string per text: a table of a million players is built in one pass over its page.
+    // No temporary string per text, and one copy into the table for a row's texts: a table of a million
+    // players is built in one pass over its page.
+    constexpr std::size_t kShortTexts = 192;
     char decimals[3 * text::kMaxDecimalTextLength];
     Stats::Record record{};
     record.karma = karma;
@@ -56,11 +59,20 @@ void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32
     out += record.killsLength;
     record.fameLength = static_cast<std::uint8_t>(text::WriteDecimalText(fame, out));
     out += record.fameLength;
+    const std::string_view numbers(decimals, static_cast<std::size_t>(out - decimals));
     std::string& texts = stats.m_texts;
     record.textStart = texts.size();
-    texts.append(name);
-    texts.append(decimals, static_cast<std::size_t>(out - decimals));
-    texts.append(guild);
+    if (name.size() + guild.size() <= kShortTexts) {
+        char row[kShortTexts + sizeof decimals];
+        char* end = std::copy(name.begin(), name.end(), row);
+        end = std::copy(numbers.begin(), numbers.end(), end);
+        end = std::copy(guild.begin(), guild.end(), end);
+        texts.append(row, static_cast<std::size_t>(end - row));
+    } else {
+        texts.append(name);
+        texts.append(numbers);
+        texts.append(guild);
+    }
 
     std::string& lower = stats.m_lowerNames;
     const std::size_t lowerStart = lower.size();
