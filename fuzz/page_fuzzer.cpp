@@ -255,7 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckTyping(stats, input);
     Stats rawTable;
-    for (const RowTexts& row : raw) varkon::players::AddStat(rawTable, row.caption, 0, 0, 0, row.guild);
+    for (const RowTexts& row : raw)
+        varkon::players::AddStat(rawTable, row[list::NameColumn], 0, 0, 0, row[list::GuildColumn]);
     CheckTyping(rawTable, input);
     return 0;
 }
