@@ -18,29 +18,36 @@ PlayerWatch::PlayerWatch(std::optional<std::string> filter, int sortColumn)
     : m_filter(std::move(filter)), m_sortColumn(sortColumn) {}
 
 std::vector<WatchLine> PlayerWatch::update(const players::Stats& stats) {
+    // A table keeps its players' texts; the events' players are views into the watch's own tables.
+    const auto add = [](players::Stats& table, const players::TStat& p) {
+        players::AddStat(table, p.Name, p.Karma, p.Kills, p.Fame, p.Guild);
+    };
     players::Stats current;
     std::unordered_set<std::string> names;
     if (m_filter) {
         for (const std::uint32_t row : list::ShownRows(stats, *m_filter, -1))
-            if (names.insert(stats[row].Name).second) current.push_back(stats[row]);
+            if (names.insert(std::string(stats[row].Name)).second) add(current, stats[row]);
     }
 
     std::vector<WatchLine> lines;
-    if (!m_seenOnce) {
-        AppendEvents(lines, WatchEvent::Online, current, m_sortColumn);
-    } else {
-        players::Stats left;
+    m_left = {};
+    m_joined = {};
+    if (m_seenOnce) {
         for (const players::TStat& player : m_last)
-            if (!names.contains(player.Name)) left.push_back(player);
-        players::Stats joined;
+            if (!names.contains(std::string(player.Name))) add(m_left, player);
         for (const players::TStat& player : current)
-            if (!m_lastNames.contains(player.Name)) joined.push_back(player);
-        AppendEvents(lines, WatchEvent::Left, left, m_sortColumn);
-        AppendEvents(lines, WatchEvent::Joined, joined, m_sortColumn);
+            if (!m_lastNames.contains(std::string(player.Name))) add(m_joined, player);
     }
+    const bool first = !m_seenOnce;
     m_seenOnce = true;
     m_last = std::move(current);
     m_lastNames = std::move(names);
+    if (first) {
+        AppendEvents(lines, WatchEvent::Online, m_last, m_sortColumn);
+    } else {
+        AppendEvents(lines, WatchEvent::Left, m_left, m_sortColumn);
+        AppendEvents(lines, WatchEvent::Joined, m_joined, m_sortColumn);
+    }
     return lines;
 }
 

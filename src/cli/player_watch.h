@@ -12,7 +12,8 @@ namespace varkon::cli {
 // What a watch reports about one player after a fetch.
 enum class WatchEvent { Online, Joined, Left };
 
-// One event: the player with the figures of the fetch that saw them (for Left, the last one that did).
+// One event: the player with the figures of the fetch that saw them (for Left, the last one that did); the
+// texts view into the watch that gave the event and stay valid until its next update.
 struct WatchLine {
     WatchEvent event;
     players::TStat player;
@@ -33,6 +34,8 @@ private:
     int m_sortColumn;
     bool m_seenOnce = false;
     players::Stats m_last;
+    players::Stats m_left;
+    players::Stats m_joined;
     std::unordered_set<std::string> m_lastNames;
 };
 

@@ -37,7 +37,7 @@ TEST_P(PlayerWatchTest, ReportsEveryChangeOnce) {
         for (const Player& player : c.tables[i]) varkon::players::AddStat(stats, player.name, player.karma, 0, 0, "");
         std::vector<std::string> events;
         for (const varkon::cli::WatchLine& line : watch.update(stats))
-            events.push_back(std::string(varkon::cli::WatchEventName(line.event)) + " " + line.player.Name + " " +
+            events.push_back(std::string(varkon::cli::WatchEventName(line.event)) + " " + std::string(line.player.Name) + " " +
                              std::to_string(line.player.Karma));
         EXPECT_EQ(events, c.events[i]) << "fetch " << i + 1;
     }
