@@ -201,12 +201,14 @@ std::ostream& operator<<(std::ostream& out, const WatchLineCase& c) { return out
 class WatchLineTest : public testing::TestWithParam<WatchLineCase> {};
 
 TEST_P(WatchLineTest, Tsv) {
-    const varkon::cli::WatchLine line{GetParam().event, SampleStats()[GetParam().row]};
+    const Stats stats = SampleStats();
+    const varkon::cli::WatchLine line{GetParam().event, stats[GetParam().row]};
     EXPECT_EQ(varkon::cli::WatchTsvLine("2026-12-15T07:05:09Z", line), GetParam().tsv);
 }
 
 TEST_P(WatchLineTest, Json) {
-    const varkon::cli::WatchLine line{GetParam().event, SampleStats()[GetParam().row]};
+    const Stats stats = SampleStats();
+    const varkon::cli::WatchLine line{GetParam().event, stats[GetParam().row]};
     EXPECT_EQ(varkon::cli::WatchJsonLine("2026-12-15T07:05:09Z", line), GetParam().json);
 }
 
