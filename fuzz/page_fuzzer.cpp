@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +76,9 @@ bool SameTable(const Stats& a, const Stats& b) {
     return true;
 }
 
-// The literal rules are quadratic; beyond this size a run would spend its time there.
-constexpr std::size_t kLiteralLimit = 40000;
+// The literal rules are quadratic: beyond a few KiB a run would spend its time there, and the rule
+// mistakes they catch show on small pages already. The invariants are checked on every input.
+constexpr std::size_t kLiteralLimit = 4096;
 
 // True when the comparison by column orders these rows totally: always for the text
 // columns; for a number column only when every cell is a number, since a cell that is
@@ -227,12 +229,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string stripped = players::StripTags(input);
     Check(stripped.size() <= size && !HoldsTag(stripped), "StripTags left a tag");
     if (size >= 2) {
-        const long long from = static_cast<std::int8_t>(data[0]);
-        const long long to = static_cast<std::int8_t>(data[1]);
+        // Small positions from the first two bytes, or (when the first byte's top bit is set) the
+        // extremes of the argument type, where to - from + 1 does not fit it.
+        const bool extreme = data[0] & 0x80;
+        const auto position = [extreme](std::uint8_t byte) -> long long {
+            if (!extreme) return static_cast<std::int8_t>(byte);
+            const long long magnitude = std::numeric_limits<long long>::max() - (byte & 0x0F);
+            return byte & 0x40 ? -magnitude - 1 : magnitude;
+        };
+        const long long from = position(data[0]);
+        const long long to = position(data[1]);
         const std::string_view copy = players::CopyRange(input, from, to);
-        Check(copy.size() <= static_cast<std::size_t>(std::max(0LL, to - from + 1)), "CopyRange copied too much");
-        Check(copy.empty() || (copy.data() >= input.data() && copy.data() + copy.size() <= input.data() + size),
-              "CopyRange reached outside the text");
+        const __int128 count = static_cast<__int128>(to) - from + 1;
+        const __int128 start = std::max<__int128>(from, 1);
+        const __int128 expected = std::max<__int128>(0, std::min<__int128>(count, static_cast<__int128>(size) - start + 1));
+        Check(static_cast<__int128>(copy.size()) == (count <= 0 ? 0 : expected), "CopyRange copied the wrong length");
+        Check(copy.empty() || copy.data() == input.data() + static_cast<std::size_t>(start - 1),
+              "CopyRange started at the wrong position");
     }
 
     // The filter: a few bytes of the input, and a piece of a parsed name that must match.

@@ -18,7 +18,8 @@ constexpr char kCellClose[] = "</td>";
 constexpr std::string_view kNoGuild = "&nbsp";
 
 // The word-at-a-time scans ask for the memory this far ahead: on a page larger than the caches they would
-// otherwise wait for every cache line in turn.
+// otherwise wait for every cache line in turn. They ask only inside the buffer: a pointer past its end is
+// not one the program may form.
 constexpr std::size_t kPrefetchDistance = 512;
 
 // Index of the first CR, LF or NUL at or after pos, or size() when there is none.
@@ -30,7 +31,7 @@ std::size_t LineEnd(std::string_view s, std::size_t pos) noexcept {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
     while (end - p >= 8) {
-        __builtin_prefetch(p + kPrefetchDistance);
+        if (static_cast<std::size_t>(end - p) > kPrefetchDistance) __builtin_prefetch(p + kPrefetchDistance);
         std::uint64_t word;
         std::memcpy(&word, p, 8);
         const std::uint64_t cr = word ^ (kOnes * '\r');
@@ -60,7 +61,7 @@ std::size_t FindMark(std::string_view s, std::size_t pos, const char (&mark)[N])
         constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
         constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
         for (; i + 8 <= size; i += 8) {
-            __builtin_prefetch(data + i + kPrefetchDistance);
+            if (size - i > kPrefetchDistance) __builtin_prefetch(data + i + kPrefetchDistance);
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
             const std::uint64_t x = word ^ (kOnes * '<');
@@ -191,13 +192,15 @@ std::optional<std::int32_t> NumberOfCell(std::string_view cell) {
 } // namespace
 
 std::string_view CopyRange(std::string_view text, long long from, long long to) noexcept {
-    const long long count = to - from + 1;
-    if (from < 1) from = 1;
-    if (count <= 0) return {};
+    if (to < from) return {};
+    // to - from + 1 overflows for extreme arguments; to - from fits an unsigned 64-bit value.
+    const unsigned long long span = static_cast<unsigned long long>(to) - static_cast<unsigned long long>(from);
+    const long long start = std::max(from, 1LL);
     const auto size = static_cast<long long>(text.size());
-    if (from > size) return {};
-    return text.substr(static_cast<std::size_t>(from - 1),
-                       static_cast<std::size_t>(std::min(count, size - from + 1)));
+    if (start > size) return {};
+    const auto available = static_cast<unsigned long long>(size - start + 1);
+    const unsigned long long count = span >= available ? available : span + 1;
+    return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
 }
 
 std::string StripTags(std::string_view text) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +63,14 @@ const CopyCase kCopyCases[] = {
     {"EmptyText", "", 1, 1, ""},
     {"EmptyTextFromZero", "", 0, 5, ""},
     {"KeepsNul", "a\0b"sv, 1, 3, "a\0b"sv},
+    // To - From + 1 does not fit the argument type here; the count is still that many.
+    {"WholeRangeOfTheType", "abcdef", LLONG_MIN, LLONG_MAX, "abcdef"},
+    {"FromFarBelowZero", "abcdef", LLONG_MIN + 1, 3, "abcdef"},
+    {"ToTheLargestFromMinusOne", "abcdef", -1, LLONG_MAX, "abcdef"},
+    {"ToTheLargestFromTheMiddle", "abcdef", 3, LLONG_MAX, "cdef"},
+    {"BackwardOverTheWholeType", "abcdef", LLONG_MAX, LLONG_MIN, ""},
+    {"FromTheSmallestOnce", "abcdef", LLONG_MIN, LLONG_MIN, "a"},
+    {"FromTheLargest", "abcdef", LLONG_MAX, LLONG_MAX, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ranges, CopyRangeOf, testing::ValuesIn(kCopyCases),
@@ -350,6 +362,74 @@ const ShiftCase kShiftCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fillers, ParsePageShifted, testing::ValuesIn(kShiftCases),
                          [](const testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
+
+// The word-at-a-time scans read nothing past the end of the text: each page of every length up to
+// 600 bytes ends right before a page of memory that may not be touched, and parses as it should.
+class GuardedText {
+public:
+    GuardedText() {
+        m_pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* mapped = mmap(nullptr, 2 * m_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return;
+        m_base = static_cast<char*>(mapped);
+        if (mprotect(m_base + m_pageSize, m_pageSize, PROT_NONE) != 0) Release();
+    }
+    ~GuardedText() { Release(); }
+    GuardedText(const GuardedText&) = delete;
+    GuardedText& operator=(const GuardedText&) = delete;
+
+    bool ready() const { return m_base != nullptr; }
+
+    // A copy of text whose last byte is the last readable byte.
+    std::string_view Place(std::string_view text) {
+        char* const at = m_base + m_pageSize - text.size();
+        std::memcpy(at, text.data(), text.size());
+        return {at, text.size()};
+    }
+
+private:
+    void Release() {
+        if (m_base) munmap(m_base, 2 * m_pageSize);
+        m_base = nullptr;
+    }
+
+    char* m_base = nullptr;
+    std::size_t m_pageSize = 0;
+};
+
+struct EdgeCase {
+    const char* name;
+    bool fillerFirst;  // the filler before the row, else after it
+    char filler;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class ScansAtTheEnd : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(ScansAtTheEnd, StayInsideTheText) {
+    const EdgeCase& c = GetParam();
+    GuardedText guarded;
+    ASSERT_TRUE(guarded.ready());
+    const std::string row = "<tr ><td>N</td><td>1</td><td>2</td><td>3</td><td>G</td>";
+    for (std::size_t length = 0; length <= 600; ++length) {
+        SCOPED_TRACE("filler of " + std::to_string(length));
+        const std::string filler(length, c.filler);
+        const std::string_view page = guarded.Place(c.fillerFirst ? filler + row : row + filler);
+        EXPECT_EQ(LongestLine(page).size(), page.size());
+        ExpectTable(ParsePage(page), {{"N", 1, 2, 3, "G"}});
+    }
+}
+
+const EdgeCase kEdgeCases[] = {
+    {"LettersBeforeTheRow", true, 'x'},
+    {"LettersAfterTheRow", false, 'x'},
+    {"OpenAnglesAfterTheRow", false, '<'},
+    {"BlanksAfterTheRow", false, ' '},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fillers, ScansAtTheEnd, testing::ValuesIn(kEdgeCases),
+                         [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- Fixture files
 
