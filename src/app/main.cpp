@@ -7,15 +7,21 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     // Read before the display is opened, so that a bad setting is reported even without one.
-    const varkon::fetch::Endpoint server = varkon::fetch::StatusServerOrExit();
+    const varkon::fetch::ServerSetting setting = varkon::fetch::StatusServerFromEnvironment();
+    if (!setting.server) {
+        std::fprintf(stderr, "%s\n", setting.complaint.c_str());
+        return 2;
+    }
     QApplication application(argc, argv);
     // Qt's own texts (Yes, No, OK) in the user's language; English when Qt has no catalogue for it.
     const auto qtTexts = varkon::app::QtTranslations(QLocale::system());
     if (qtTexts) QApplication::installTranslator(qtTexts.get());
     varkon::errorbox::ErrorBox errors;
-    varkon::app::TForm1 form(server, errors);
+    varkon::app::TForm1 form(*setting.server, errors);
     form.show();
     return QApplication::exec();
 }

@@ -84,8 +84,13 @@ int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) 
 
 int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
     using namespace varkon::cli;
+    const varkon::fetch::ServerSetting setting = varkon::fetch::StatusServerFromEnvironment();
+    if (!setting.server) {
+        std::fprintf(stderr, "%s\n", setting.complaint.c_str());
+        return 2;
+    }
     int status = 0;
-    ServerPage server(argc, argv, std::chrono::seconds(options.timeoutSeconds));
+    ServerPage server(*setting.server, argc, argv, std::chrono::seconds(options.timeoutSeconds));
     if (options.watchSeconds > 0) {
         status = Watch(server, options);
     } else {

@@ -17,8 +17,8 @@ namespace varkon::cli {
 
 static_assert(fetch::StatusFetch::kMaxPageBytes == kMaxPageFileBytes, "a saved answer has the bound of a fetched one");
 
-ServerPage::ServerPage(int& argc, char** argv, std::chrono::seconds timeout)
-    : m_server(fetch::StatusServerOrExit())
+ServerPage::ServerPage(fetch::Endpoint server, int& argc, char** argv, std::chrono::seconds timeout)
+    : m_server(std::move(server))
     , m_timeout(timeout)
     , m_application(std::make_unique<QCoreApplication>(argc, argv))
 {

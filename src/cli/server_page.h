@@ -19,12 +19,11 @@ struct FetchedPage {
     std::string error;                // why not, one line in UTF-8 without the program's name
 };
 
-// The status page on the status server (VARKON_STATUS_SERVER or the built-in one), fetched on
-// demand on a Qt event loop that this object owns.
+// The status page on a status server, fetched on demand on a Qt event loop that this object owns.
 class ServerPage {
 public:
-    // Reads the server setting (an invalid one exits with status 2) and starts the Qt application; timeout 0 waits forever.
-    ServerPage(int& argc, char** argv, std::chrono::seconds timeout);
+    // Starts the Qt application for fetches from server; timeout 0 waits forever.
+    ServerPage(fetch::Endpoint server, int& argc, char** argv, std::chrono::seconds timeout);
     ~ServerPage();
     ServerPage(const ServerPage&) = delete;
     ServerPage& operator=(const ServerPage&) = delete;

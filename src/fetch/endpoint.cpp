@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #ifndef VARKON_STATUS_HOST
 #error "VARKON_STATUS_HOST must be defined by the build"
@@ -109,13 +109,12 @@ std::string InvalidSettingMessage(std::string_view setting)
         + "\" is not a valid server: expected HOST[:PORT], an IPv6 address as [ADDRESS][:PORT]";
 }
 
-Endpoint StatusServerOrExit()
+ServerSetting StatusServerFromEnvironment()
 {
     const char* setting = std::getenv(kStatusServerVariable);
     if (auto endpoint = ServerFromSetting(setting))
-        return *endpoint;
-    std::fprintf(stderr, "%s\n", InvalidSettingMessage(setting).c_str());
-    std::exit(2);
+        return {std::move(endpoint), {}};
+    return {std::nullopt, InvalidSettingMessage(setting)};
 }
 
 std::string HostHeaderText(const Endpoint& endpoint)

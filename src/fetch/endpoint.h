@@ -31,8 +31,14 @@ std::optional<Endpoint> ServerFromSetting(const char* setting);
 // The one-line complaint (no line end) about a malformed VARKON_STATUS_SERVER value.
 std::string InvalidSettingMessage(std::string_view setting);
 
-// For program entry points: the server from the environment, or the complaint on stderr and exit status 2.
-Endpoint StatusServerOrExit();
+// The server named by the environment, or the complaint about a malformed value for the program to show.
+struct ServerSetting {
+    std::optional<Endpoint> server;
+    std::string complaint;  // InvalidSettingMessage of the value when server is empty
+};
+
+// ServerFromSetting of VARKON_STATUS_SERVER, with the complaint when its value is malformed.
+ServerSetting StatusServerFromEnvironment();
 
 // "host" for names and IPv4, "[host]" for an IPv6 literal: the form used in the Host header.
 std::string HostHeaderText(const Endpoint& endpoint);

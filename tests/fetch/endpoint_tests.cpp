@@ -83,24 +83,57 @@ TEST(InvalidSettingMessage, IsOneLineNamingTheVariableAndValue)
     EXPECT_NE(message.find("bad?host"), std::string::npos);
 }
 
-TEST(StatusServerOrExitDeathTest, InvalidValueExitsWithStatus2AndOneLine)
+// The environment's value (nullptr: unset) and what the program gets from it: a server, or the
+// complaint it shows before it exits with status 2.
+struct EnvironmentCase {
+    const char* name;
+    const char* value;
+    const char* host;  // nullptr when the value is rejected
+    quint16 port;
+    const char* complaint;
+};
+
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
+
+class StatusServerFromEnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {
+protected:
+    void TearDown() override { unsetenv("VARKON_STATUS_SERVER"); }
+};
+
+TEST_P(StatusServerFromEnvironmentTest, GivesTheServerOrTheComplaint)
 {
-    EXPECT_EXIT(
-        {
-            setenv("VARKON_STATUS_SERVER", "host:99999", 1);
-            StatusServerOrExit();
-        },
-        ::testing::ExitedWithCode(2), "VARKON_STATUS_SERVER=\"host:99999\" is not a valid server");
+    const EnvironmentCase& c = GetParam();
+    if (c.value)
+        setenv("VARKON_STATUS_SERVER", c.value, 1);
+    else
+        unsetenv("VARKON_STATUS_SERVER");
+    const ServerSetting setting = StatusServerFromEnvironment();
+    if (c.host) {
+        ASSERT_TRUE(setting.server.has_value());
+        EXPECT_EQ(setting.server->host, c.host);
+        EXPECT_EQ(setting.server->port, c.port);
+        EXPECT_EQ(setting.complaint, "");
+    } else {
+        EXPECT_FALSE(setting.server.has_value());
+        EXPECT_EQ(setting.complaint, c.complaint);
+    }
 }
 
-TEST(StatusServerOrExit, ReadsTheEnvironment)
-{
-    setenv("VARKON_STATUS_SERVER", "[::1]:8080", 1);
-    const Endpoint endpoint = StatusServerOrExit();
-    unsetenv("VARKON_STATUS_SERVER");
-    EXPECT_EQ(endpoint.host, "::1");
-    EXPECT_EQ(endpoint.port, 8080);
-}
+const EnvironmentCase kEnvironmentCases[] = {
+    {"Unset", nullptr, VARKON_TEST_STATUS_HOST, 80, ""},
+    {"Empty", "", VARKON_TEST_STATUS_HOST, 80, ""},
+    {"Ipv6WithPort", "[::1]:8080", "::1", 8080, ""},
+    {"NameWithPort", "status.local:9", "status.local", 9, ""},
+    {"PortTooLarge", "host:99999", nullptr, 0,
+     "VARKON_STATUS_SERVER=\"host:99999\" is not a valid server: expected HOST[:PORT], an IPv6 address as "
+     "[ADDRESS][:PORT]"},
+    {"ControlByteShownAsQuestionMark", "bad\thost", nullptr, 0,
+     "VARKON_STATUS_SERVER=\"bad?host\" is not a valid server: expected HOST[:PORT], an IPv6 address as "
+     "[ADDRESS][:PORT]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, StatusServerFromEnvironmentTest, ::testing::ValuesIn(kEnvironmentCases),
+                         [](const ::testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
 
 TEST(HostHeaderText, BracketsIpv6Literals)
 {
