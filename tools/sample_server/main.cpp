@@ -1,10 +1,13 @@
 // varkon-sample-server: serves a saved status response for GET /status/ on 127.0.0.1.
 //
-//   varkon-sample-server [--port N] [--seconds S] [--connections C] [RESPONSE_FILE]
+//   varkon-sample-server [--port N] [--seconds S] [--connections C] [--modes LIST] [RESPONSE_FILE]
 //
 // Prints "127.0.0.1:PORT" on the first line of its output once it listens, so a script
 // can hand that to the program as VARKON_STATUS_SERVER; stops on SIGINT or SIGTERM, or
-// after S seconds (600) or C connections (1000).
+// after S seconds (600) or C connections (1000). --modes answers the connections in turn
+// as listed, from "page" (the response), "reset" (half of it, then a reset) and "silent"
+// (nothing until the client closes); "page" by default. After each connection it prints
+// "served N".
 
 #include "sample_server.h"
 
@@ -15,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,10 @@ bool StopRequested() {
     return g_stop != 0;
 }
 
+void ShowServed(int count) {
+    std::cout << "served " << count << std::endl;
+}
+
 bool ParseNumber(const char* text, long low, long high, long& value) {
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
@@ -35,7 +43,8 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
 }
 
 int Usage() {
-    std::cerr << "usage: varkon-sample-server [--port N] [--seconds S] [--connections C] [RESPONSE_FILE]\n";
+    std::cerr << "usage: varkon-sample-server [--port N] [--seconds S] [--connections C] [--modes LIST] "
+                 "[RESPONSE_FILE]\n";
     return 2;
 }
 
@@ -46,6 +55,7 @@ int main(int argc, char** argv) {
     long port = 0;
     long seconds = 600;
     long connections = 1000;
+    std::vector<varkon::sampleserver::Mode> modes{varkon::sampleserver::Mode::Page};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -55,6 +65,9 @@ int main(int argc, char** argv) {
             if (!ParseNumber(argv[++i], 1, 86400, seconds)) return Usage();
         } else if (option == "--connections" && hasValue) {
             if (!ParseNumber(argv[++i], 1, 1000000, connections)) return Usage();
+        } else if (option == "--modes" && hasValue) {
+            modes = varkon::sampleserver::ParseModes(argv[++i]);
+            if (modes.empty()) return Usage();
         } else if (!option.starts_with("-")) {
             file = option;
         } else {
@@ -76,7 +89,8 @@ int main(int argc, char** argv) {
         std::cerr << "varkon-sample-server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
+    server.setModes(std::move(modes));
     std::cout << "127.0.0.1:" << server.port() << std::endl;
-    server.run(StopRequested);
+    server.run(StopRequested, ShowServed);
     return 0;
 }

@@ -28,6 +28,20 @@ bool SendAll(int connection, std::string_view bytes) {
 
 } // namespace
 
+std::vector<Mode> ParseModes(std::string_view list) {
+    std::vector<Mode> modes;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        if (name == "page") modes.push_back(Mode::Page);
+        else if (name == "reset") modes.push_back(Mode::Reset);
+        else if (name == "silent") modes.push_back(Mode::Silent);
+        else return {};
+        if (comma == std::string_view::npos) return modes;
+        list.remove_prefix(comma + 1);
+    }
+}
+
 std::string ResponseFor(std::string_view requestHead, const std::string& statusResponse) {
     const std::string_view line = requestHead.substr(0, requestHead.find_first_of("\r\n"));
     if (line == "GET /status/" || line.starts_with("GET /status/ ")) return statusResponse;
@@ -54,11 +68,15 @@ SampleServer::SampleServer(std::string statusResponse, std::uint16_t port, Limit
     m_port = ntohs(address.sin_port);
 }
 
+void SampleServer::setModes(std::vector<Mode> modes) {
+    if (!modes.empty()) m_modes = std::move(modes);
+}
+
 SampleServer::~SampleServer() {
     if (m_listener >= 0) ::close(m_listener);
 }
 
-int SampleServer::run(bool (*stopRequested)()) {
+int SampleServer::run(bool (*stopRequested)(), void (*servedOne)(int count)) {
     if (m_listener < 0) return 0;
     const auto deadline = std::chrono::steady_clock::now() + m_limits.lifetime;
     int served = 0;
@@ -68,14 +86,16 @@ int SampleServer::run(bool (*stopRequested)()) {
         if (::poll(&waiting, 1, kPollSliceMs) <= 0) continue;
         const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) continue;
-        serve(connection);
+        serve(connection, m_modes[static_cast<std::size_t>(served) % m_modes.size()], stopRequested, deadline);
         ::close(connection);
         ++served;
+        if (servedOne != nullptr) servedOne(served);
     }
     return served;
 }
 
-void SampleServer::serve(int connection) {
+void SampleServer::serve(int connection, Mode mode, bool (*stopRequested)(),
+                         std::chrono::steady_clock::time_point lifetimeEnd) {
     std::string head;
     char buffer[4096];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestTimeoutMs);
@@ -87,8 +107,27 @@ void SampleServer::serve(int connection) {
         if (received <= 0) break;
         head.append(buffer, static_cast<std::size_t>(received));
     }
-    SendAll(connection, ResponseFor(head, m_response));
-    ::shutdown(connection, SHUT_WR);
+    const std::string response = ResponseFor(head, m_response);
+    switch (mode) {
+    case Mode::Page:
+        SendAll(connection, response);
+        ::shutdown(connection, SHUT_WR);
+        break;
+    case Mode::Reset: {
+        SendAll(connection, std::string_view(response).substr(0, response.size() / 2));
+        // A close with a zero linger time sends a reset instead of the orderly end.
+        const linger abort{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        break;
+    }
+    case Mode::Silent:
+        while (std::chrono::steady_clock::now() < lifetimeEnd && !(stopRequested != nullptr && stopRequested())) {
+            pollfd readable{connection, POLLIN, 0};
+            if (::poll(&readable, 1, kPollSliceMs) <= 0) continue;
+            if (::recv(connection, buffer, sizeof buffer, 0) <= 0) break;
+        }
+        break;
+    }
 }
 
 } // namespace varkon::sampleserver
