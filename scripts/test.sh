@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the release build's suites, the
-# Debian package checked by lintian, a bounded fuzz run of the page parser, and the unit
-# and fetch suites again under AddressSanitizer and UndefinedBehaviorSanitizer. Stops at
-# the first failure.
+# Debian package checked by lintian, a bounded fuzz run of the page parser, and the unit,
+# fetch and end-to-end suites again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the real window program with leak checking). Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,4 +22,4 @@ scripts/fuzz.sh
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs" -L "unit|fetch"
+ctest --preset asan -j "$jobs" -L "unit|fetch|e2e"
