@@ -78,7 +78,7 @@ cp "$work/sorted.png" "$out/e2e-sorted.png"
 
 # The error box: a shown window captioned after the program's file name (Qt keeps a hidden
 # window of that name too).
-error_boxes() { xdotool search --onlyvisible --name '^varkon-status$' 2>/dev/null | wc -l; }
+error_boxes() { { xdotool search --onlyvisible --name '^varkon-status$' 2>/dev/null || true; } | wc -l; }
 close_error_box() {
     local box
     box=$(xdotool search --onlyvisible --name '^varkon-status$' | head -1)
