@@ -25,9 +25,11 @@ seconds=${2:-${VARKON_FUZZ_SECONDS:-60}}
 jobs=${3:-1}
 
 # The length cap keeps a run fast enough to matter: the page rules' mistakes show on pages of a
-# few rows, and the literal comparison inside the target only runs on inputs up to 4 KiB.
+# few rows. 1 KiB keeps the page target above 1,500 inputs a second under the sanitizers on the
+# shared 2-core build machine; a long campaign may raise it (the literal comparison inside the
+# target runs on inputs up to 4 KiB).
 case "$target" in
-  page) max_len=${VARKON_FUZZ_MAX_LEN:-2048} ;;
+  page) max_len=${VARKON_FUZZ_MAX_LEN:-1024} ;;
   *) max_len=${VARKON_FUZZ_MAX_LEN:-4096} ;;
 esac
 
