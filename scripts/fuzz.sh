@@ -13,6 +13,9 @@
 # Runs read fuzz/corpus/TARGET/ and write what they find to build/fuzz/corpus/TARGET/, so the
 # repository only changes through --merge. VARKON_FUZZ_MAX_LEN overrides the input length cap.
 set -euo pipefail
+# The whole script is read before it runs (the braces around it), so that editing it during a
+# long campaign cannot change what the running one does at its end.
+{
 cd "$(dirname "$0")/.."
 
 merge=0
@@ -89,3 +92,5 @@ if [ "$status" -ne 0 ] || [ -e "${crashes[0]}" ]; then
 fi
 rm -rf "$artifacts"
 echo "fuzz: ${target}_fuzzer, no findings in ${seconds} s"
+exit 0
+}
