@@ -124,7 +124,7 @@ std::size_t ScanLess(std::string_view s, std::size_t pos, AtLess&& atLess) {
         constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
         constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
         for (; i + 8 <= size; i += 8) {
-            __builtin_prefetch(data + i + kPrefetchDistance);
+            if (size - i > kPrefetchDistance) __builtin_prefetch(data + i + kPrefetchDistance);
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
             const std::uint64_t x = word ^ (kOnes * '<');
