@@ -100,9 +100,10 @@ std::string AsyncSocketErrorText(int code)
     return "Asynchronous socket error " + std::to_string(code);
 }
 
-ClientSocket::ClientSocket(report::ErrorReporter& errors, QObject* parent)
+ClientSocket::ClientSocket(report::ErrorReporter& errors, QObject* parent, const SocketSystem& system)
     : QObject(parent)
     , m_errors(errors)
+    , m_system(system)
 {
     setObjectName(QStringLiteral("ClientSocket1"));
 }
@@ -144,7 +145,7 @@ void ClientSocket::open()
         });
     } else {
         m_nameLookupPending = true;
-        QHostInfo::lookupHost(host, context, [this, attempt, context](const QHostInfo& info) {
+        m_system.lookupHost(host, context, [this, attempt, context](const QHostInfo& info) {
             context->deleteLater();
             lookupFinished(attempt, info);
         });
@@ -184,7 +185,7 @@ void ClientSocket::releaseDescriptor()
         }
     }
     if (m_descriptor >= 0) {
-        ::close(m_descriptor);
+        m_system.close(m_descriptor);
         m_descriptor = -1;
     }
     m_pendingOutput.clear();
@@ -248,17 +249,16 @@ void ClientSocket::startConnection(const QHostAddress& address)
         v6->sin6_scope_id = address.scopeId().toUInt();
         length = sizeof(sockaddr_in6);
     }
-    m_descriptor = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    m_descriptor = m_system.socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_descriptor < 0) {
         failConnection(errno);
         return;
     }
-    int result;
-    do {
-        result = ::connect(m_descriptor, reinterpret_cast<const sockaddr*>(&storage), length);
-    } while (result < 0 && errno == EINTR);
-    if (result < 0 && errno != EINPROGRESS) {
-        failConnection(errno);
+    // Interrupted, the connection goes on in the background as if it were in progress.
+    const int result = m_system.connect(m_descriptor, reinterpret_cast<const sockaddr*>(&storage), length);
+    const int error = result < 0 ? errno : 0;
+    if (error != 0 && error != EINPROGRESS && error != EINTR) {
+        failConnection(error);
         return;
     }
     m_writeNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
@@ -290,7 +290,7 @@ void ClientSocket::onWritable()
         return;
     int error = 0;
     socklen_t size = sizeof error;
-    if (::getsockopt(m_descriptor, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
+    if (m_system.getsockopt(m_descriptor, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
         error = errno;
     if (error == EINPROGRESS || error == EALREADY || error == EINTR)
         return;
@@ -300,8 +300,10 @@ void ClientSocket::onWritable()
     }
     sockaddr_storage peer{};
     socklen_t peerLength = sizeof peer;
-    if (::getpeername(m_descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) < 0) {
-        failConnection(errno == ENOTCONN ? ECONNREFUSED : errno);
+    if (m_system.getpeername(m_descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) < 0) {
+        // Not connected after all: the attempt failed without SO_ERROR saying so.
+        const int peerError = errno;
+        failConnection(peerError == ENOTCONN ? ECONNREFUSED : peerError);
         return;
     }
     m_peerAddress = QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString().toStdString();
@@ -320,18 +322,19 @@ void ClientSocket::onReadable()
     m_readNotifier->setEnabled(false);
     if (m_pendingReadError == 0) {
         char probe;
-        const ssize_t peeked = ::recv(m_descriptor, &probe, 1, MSG_PEEK);
+        const ssize_t peeked = m_system.recv(m_descriptor, &probe, 1, MSG_PEEK);
+        const int peekError = peeked < 0 ? errno : 0;
         if (peeked == 0) {
             abandonAttempt();
             emit disconnected();
             return;
         }
         if (peeked < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            if (peekError == EAGAIN || peekError == EWOULDBLOCK || peekError == EINTR) {
                 m_readNotifier->setEnabled(true);
                 return;
             }
-            m_pendingReadError = errno;
+            m_pendingReadError = peekError;
         }
     }
     emit dataAvailable();
@@ -347,13 +350,14 @@ std::optional<std::string> ClientSocket::readAvailable()
     while (error == 0 && received.size() < kMaxReadPerCall) {
         const std::size_t old = received.size();
         received.resize(old + kReadChunk);
-        const ssize_t count = ::recv(m_descriptor, received.data() + old, kReadChunk, 0);
+        const ssize_t count = m_system.recv(m_descriptor, received.data() + old, kReadChunk, 0);
         if (count < 0) {
+            const int recvError = errno;
             received.resize(old);
-            if (errno == EINTR)
+            if (recvError == EINTR)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                error = errno;
+            if (recvError != EAGAIN && recvError != EWOULDBLOCK)
+                error = recvError;
             break;
         }
         received.resize(old + std::size_t(count));
@@ -387,12 +391,14 @@ bool ClientSocket::sendText(std::string_view text)
         return true;
     }
     ssize_t sent;
+    int sendError;
     do {
-        sent = ::send(m_descriptor, text.data(), text.size(), MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
+        sent = m_system.send(m_descriptor, text.data(), text.size(), MSG_NOSIGNAL);
+        sendError = sent < 0 ? errno : 0;
+    } while (sendError == EINTR);
     if (sent < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            failOnApi(errno, "send");
+        if (sendError != EAGAIN && sendError != EWOULDBLOCK) {
+            failOnApi(sendError, "send");
             return false;
         }
         sent = 0;
@@ -407,13 +413,14 @@ bool ClientSocket::sendText(std::string_view text)
 void ClientSocket::flushPendingOutput()
 {
     while (!m_pendingOutput.empty()) {
-        const ssize_t sent = ::send(m_descriptor, m_pendingOutput.data(), m_pendingOutput.size(), MSG_NOSIGNAL);
+        const ssize_t sent = m_system.send(m_descriptor, m_pendingOutput.data(), m_pendingOutput.size(), MSG_NOSIGNAL);
         if (sent < 0) {
-            if (errno == EINTR)
+            const int sendError = errno;
+            if (sendError == EINTR)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            if (sendError == EAGAIN || sendError == EWOULDBLOCK)
                 return;
-            failOnApi(errno, "send");
+            failOnApi(sendError, "send");
             return;
         }
         m_pendingOutput.erase(0, std::size_t(sent));

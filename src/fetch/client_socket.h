@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fetch/socket_system.h"
 #include "report/error_reporter.h"
 
 #include <QObject>
@@ -24,7 +25,9 @@ namespace varkon::fetch {
 class ClientSocket : public QObject {
     Q_OBJECT
 public:
-    explicit ClientSocket(report::ErrorReporter& errors, QObject* parent = nullptr);
+    // Every system call goes through system, which must outlive the socket.
+    explicit ClientSocket(report::ErrorReporter& errors, QObject* parent = nullptr,
+                          const SocketSystem& system = RealSocketSystem());
     ~ClientSocket() override;
 
     // The host name or address literal the next open() connects to.
@@ -72,6 +75,7 @@ private:
     void failOnApi(int errorNumber, const char* api);
 
     report::ErrorReporter& m_errors;
+    const SocketSystem& m_system;
     std::string m_host;
     quint16 m_port = 0;
     State m_state = State::Idle;

@@ -20,11 +20,11 @@ std::string PageTooLargeText()
     return Cp1251("Ответ сервера больше 256 МиБ, прием данных остановлен");
 }
 
-StatusFetch::StatusFetch(Endpoint server, report::ErrorReporter& errors, QObject* parent)
+StatusFetch::StatusFetch(Endpoint server, report::ErrorReporter& errors, QObject* parent, const SocketSystem& system)
     : QObject(parent)
     , m_server(std::move(server))
     , m_errors(errors)
-    , m_clientSocket(*this, this)
+    , m_clientSocket(*this, this, system)
 {
     connect(&m_clientSocket, &ClientSocket::connecting, this, &StatusFetch::ClientSocket1Connecting);
     connect(&m_clientSocket, &ClientSocket::connected, this, &StatusFetch::ClientSocket1Connect);

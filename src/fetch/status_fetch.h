@@ -22,7 +22,9 @@ public:
     // Received text is bounded: a fetch whose PageBuffer would pass this many bytes is stopped.
     static constexpr std::size_t kMaxPageBytes = std::size_t(256) << 20;
 
-    StatusFetch(Endpoint server, report::ErrorReporter& errors, QObject* parent = nullptr);
+    // The connection reaches the system through system, which must outlive the fetch.
+    StatusFetch(Endpoint server, report::ErrorReporter& errors, QObject* parent = nullptr,
+                const SocketSystem& system = RealSocketSystem());
 
     // The refresh/stop command: stops the active fetch, otherwise starts one (giving up a pending start).
     void N1Click();
