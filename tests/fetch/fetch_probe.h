@@ -4,6 +4,7 @@
 #include "fetch/status_fetch.h"
 #include "text/codepage1251.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -31,6 +32,13 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000)
 inline void RunFor(int ms)
 {
     RunUntil([] { return false; }, ms);
+}
+
+// Delivers everything already waiting (socket readiness, queued calls) without waiting for more.
+inline void ProcessPendingEvents()
+{
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::processEvents();
 }
 
 inline std::string Cp(std::string_view utf8)
@@ -67,9 +75,9 @@ private:
 
 // A StatusFetch with everything it emits recorded (texts decoded to UTF-8 for readable failures).
 struct FetchProbe {
-    explicit FetchProbe(Endpoint server)
+    explicit FetchProbe(Endpoint server, const SocketSystem& system = RealSocketSystem())
         : reporter(statuses)
-        , fetch(std::move(server), reporter)
+        , fetch(std::move(server), reporter, nullptr, system)
     {
         QObject::connect(&fetch, &StatusFetch::fetchStarting, [this] { ++starts; });
         QObject::connect(&fetch, &StatusFetch::statusText, [this](const std::string& text) {

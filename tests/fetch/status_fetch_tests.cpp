@@ -1,6 +1,7 @@
 #include "fetch/status_fetch.h"
 
 #include "fetch_probe.h"
+#include "scripted_network.h"
 #include "players/page_parser.h"
 #include "test_server.h"
 
@@ -63,19 +64,6 @@ std::string Receiving(std::size_t bytes)
 const std::string kDone = "Все";
 const std::string kStopped = "Остановлено";
 
-std::vector<Piece> Split(const std::string& page, const std::vector<std::size_t>& sizes, std::chrono::milliseconds gap)
-{
-    std::vector<Piece> pieces;
-    std::size_t at = 0;
-    for (std::size_t size : sizes) {
-        pieces.push_back(Piece{page.substr(at, size), pieces.empty() ? 0ms : gap});
-        at += size;
-    }
-    if (at < page.size())
-        pieces.push_back(Piece{page.substr(at), gap});
-    return pieces;
-}
-
 TEST(StatusFetch, SendsExactlyTheRequestBytesOnce)
 {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
@@ -106,33 +94,55 @@ void PrintTo(const PiecesCase& c, std::ostream* out) { *out << c.name; }
 class NormalFetchTest : public ::testing::TestWithParam<PiecesCase> {};
 
 // Every piece shows a new data-arrived text with the running total; the close shows
-// "Все" and hands the whole page over, which parses into the fixture's players.
+// "Все" and hands the whole page over, which parses into the fixture's players. The
+// server is played from a script, so each piece arrives on its own without any pause.
 TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver)
 {
     const std::string page = Fixture("fetch_page.raw");
     ASSERT_EQ(page.size(), 446u);
-    TestServer server({ConnectionScript{true, Split(page, GetParam().sizes, 80ms), Ending::Close}});
-    FetchProbe probe(Local(server));
+    testsupport::ScriptedNetwork network;
+    network.setAddress("192.0.2.10");
+    FetchProbe probe(Endpoint{"status.test", 80}, network.system());
     probe.fetch.N1Click();
     EXPECT_EQ(probe.starts, 1);
     EXPECT_TRUE(probe.statuses.empty());
-    ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
+    ASSERT_TRUE(network.answerLookup(true));
+    testing::ProcessPendingEvents();
+    ASSERT_TRUE(network.completeConnect(testsupport::ConnectOutcome::Connected));
+    testing::ProcessPendingEvents();
+    std::size_t at = 0;
+    for (std::size_t size : GetParam().sizes) {
+        ASSERT_TRUE(network.serverSend(page.substr(at, size)));
+        at += size;
+        testing::ProcessPendingEvents();
+    }
+    ASSERT_EQ(at, page.size());
+    ASSERT_TRUE(network.serverClose());
+    testing::ProcessPendingEvents();
 
-    std::vector<std::string> expected{Connecting(), Connected()};
+    std::vector<std::string> expected{"Соединение в status.test ...",
+                                      "Соединение с status.test (192.0.2.10) установлено"};
     std::size_t total = 0;
     for (std::size_t size : GetParam().sizes) {
         total += size;
-        expected.push_back(Receiving(total));
+        expected.push_back("Прием данных с status.test (192.0.2.10) -> " + std::to_string(total) + " байт");
     }
-    if (total < page.size())
-        expected.push_back(Receiving(page.size()));
     expected.push_back(kDone);
     EXPECT_EQ(probe.statuses, expected);
     EXPECT_TRUE(probe.reporter.errors.empty());
+    ASSERT_EQ(network.connections().size(), 1u);
+    EXPECT_EQ(network.connections()[0].request, "GET /status/ HTTP/1.0\r\n"
+                                                "Host: status.test\r\n"
+                                                "Accept: text/html, */*\r\n"
+                                                "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
+                                                "\r\n");
+    EXPECT_EQ(network.openConnections(), 0u);
     ASSERT_EQ(probe.pages.size(), 1u);
     EXPECT_EQ(probe.pages[0], page);
     EXPECT_EQ(probe.bufferAtPage[0], "");
     EXPECT_EQ(probe.fetch.pageBuffer(), "");
+    ASSERT_EQ(probe.ends.size(), 1u);
+    EXPECT_FALSE(probe.ends[0].connected);
 
     const players::Stats stats = players::ParsePage(probe.pages[0]);
     ASSERT_EQ(stats.size(), 2u);
@@ -146,7 +156,8 @@ TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver)
 INSTANTIATE_TEST_SUITE_P(Pieces, NormalFetchTest,
                          ::testing::Values(PiecesCase{"Whole", {446}}, PiecesCase{"OneByteFirst", {1, 445}},
                                            PiecesCase{"Three", {100, 200, 146}},
-                                           PiecesCase{"FiveSmall", {10, 10, 10, 10, 10}}),
+                                           PiecesCase{"FiveSmall", {10, 10, 10, 10, 10, 396}},
+                                           PiecesCase{"ByteByByteAtTheEnd", {443, 1, 1, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatusFetch, StatusTextsAreWindows1251Bytes)
