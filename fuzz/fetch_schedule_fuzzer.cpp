@@ -1,0 +1,337 @@
+// Drives one StatusFetch through an order of events chosen by the fuzzer's bytes: the
+// name lookup answers or fails, the connection is made, refused or times out, the server
+// sends pieces of any size, closes or resets, sends fail or take part of the request, and
+// the user's refresh/stop command, a second command inside the connecting text, the
+// program's end and an error box whose modal loop dispatches more events come at any
+// point. The network is a script behind the socket's table of system calls. After every
+// step and at every signal it checks what the fetch promises, and stops on the first
+// broken promise.
+
+#include "scripted_network.h"
+
+#include "fetch/endpoint.h"
+#include "fetch/status_fetch.h"
+#include "report/error_reporter.h"
+#include "text/codepage1251.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using varkon::fetch::Endpoint;
+using varkon::fetch::StatusFetch;
+using varkon::testsupport::ConnectOutcome;
+using varkon::testsupport::ScriptedConnection;
+using varkon::testsupport::ScriptedNetwork;
+
+void Check(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "broken promise: %s\n", what);
+    std::abort();
+}
+
+std::string Cp(std::string_view utf8)
+{
+    return varkon::text::Utf8ToCp1251(utf8);
+}
+
+const std::string kHost = "status.test";
+const std::string kAddress = "192.0.2.10";
+const std::string kConnecting = Cp("Соединение в ") + kHost + " ...";
+const std::string kConnected = Cp("Соединение с ") + kHost + " (" + kAddress + ") " + Cp("установлено");
+const std::string kReceivingHead = Cp("Прием данных с ") + kHost + " (" + kAddress + ") -> ";
+const std::string kReceivingTail = Cp(" байт");
+const std::string kDone = Cp("Все");
+const std::string kStopped = Cp("Остановлено");
+const std::string kLookupFailed = "Windows socket error: Host not found (11001), on API 'ASync Lookup'";
+
+bool EndsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Where the fetch is, as its signals have told it.
+enum class Phase { Idle, Opening, Connecting, Receiving, Closing, Stopped };
+
+class Schedule : public varkon::report::ErrorReporter {
+public:
+    explicit Schedule(FuzzedDataProvider& input)
+        : m_input(input)
+    {
+        m_network.setAddress(kAddress);
+        m_fetch = std::make_unique<StatusFetch>(Endpoint{kHost, 80}, *this, nullptr, m_network.system());
+        QObject::connect(m_fetch.get(), &StatusFetch::fetchStarting, [this] { onStarting(); });
+        QObject::connect(m_fetch.get(), &StatusFetch::statusText, [this](const std::string& text) { onStatus(text); });
+        QObject::connect(m_fetch.get(), &StatusFetch::pageReceived, [this](const std::string& page) { onPage(page); });
+        QObject::connect(m_fetch.get(), &StatusFetch::fetchEnded, [this] { onEnded(); });
+    }
+
+    void run()
+    {
+        while (m_input.remaining_bytes() > 0) {
+            step();
+            checkState();
+        }
+        m_fetch.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Check(m_network.openConnections() == 0, "a descriptor outlived the fetch");
+    }
+
+private:
+    void step()
+    {
+        switch (m_input.ConsumeIntegralInRange<int>(0, 13)) {
+        case 0: click(); break;
+        case 1: m_clicksOnConnecting += m_clicksOnConnecting < 2 ? 1 : 0; break;
+        case 2: QCoreApplication::processEvents(); break;
+        case 3: m_network.answerLookup(true); break;
+        case 4:
+            ++m_lookupFailures;
+            m_network.answerLookup(false);
+            break;
+        case 5: m_network.completeConnect(ConnectOutcome::Connected); break;
+        case 6: m_network.completeConnect(ConnectOutcome::Refused); break;
+        case 7: m_network.completeConnect(ConnectOutcome::TimedOut); break;
+        case 8: {
+            const std::size_t size = m_input.ConsumeIntegralInRange<std::size_t>(1, 4096);
+            const std::string piece = m_input.ConsumeBytesAsString(size);
+            if (!piece.empty())
+                m_network.serverSend(piece);
+            break;
+        }
+        case 9: m_network.serverClose(); break;
+        case 10: m_network.serverReset(); break;
+        case 11: {
+            const int errors[] = {EPIPE, ECONNRESET, ENOBUFS};
+            m_network.failSends(errors[m_input.ConsumeIntegralInRange<int>(0, 2)]);
+            break;
+        }
+        case 12: m_network.limitNextSend(m_input.ConsumeIntegralInRange<std::size_t>(1, 96)); break;
+        case 13:
+            m_fetch->abandon();
+            m_abandoned = true;
+            break;
+        }
+    }
+
+    void click()
+    {
+        const bool wasConnected = m_fetch->isConnected();
+        const bool outer = !m_inClick;
+        m_inClick = true;
+        m_stopping = wasConnected;
+        m_fetch->N1Click();
+        if (wasConnected && !m_abandoned) {
+            Check(!m_fetch->isConnected(), "a stop left the connection open");
+            Check(m_phase == Phase::Idle, "a stop did not end the fetch at once");
+        }
+        if (outer)
+            m_inClick = false;
+        m_stopping = false;
+    }
+
+    // Where the fetch stands between steps.
+    void checkState()
+    {
+        Check(m_network.openConnections() <= 1, "more than one connection open");
+        Check(m_fetch->pageBuffer().size() <= StatusFetch::kMaxPageBytes, "PageBuffer passed its bound");
+        Check(m_fetch->pageBuffer() == m_expectedBuffer, "PageBuffer changed without a data text or was not emptied");
+        Check(!m_errorDue, "the fetch ended on a failure that was never shown");
+        if (m_abandoned) {
+            Check(!m_fetch->isConnected() && !m_fetch->isConnecting(), "a connection after the program's end");
+            Check(m_network.openConnections() == 0, "a descriptor open after the program's end");
+            return;
+        }
+        Check(m_running == (m_fetch->isConnected() || m_fetch->isConnecting()),
+              "the fetch runs without a connection or connects without running");
+        if (m_fetch->isConnected()) {
+            Check(m_phase == Phase::Receiving, "connected outside the receiving stage");
+            Check(current() == &m_network.connections()[m_countedIndex],
+                  "the connected socket is not the one whose events count");
+        }
+        if (m_fetch->isConnecting())
+            Check(m_phase == Phase::Opening || m_phase == Phase::Connecting, "connecting outside the opening stage");
+    }
+
+    const ScriptedConnection* current() { return m_network.current(); }
+
+    void onStarting()
+    {
+        Check(!m_abandoned, "a start after the program's end");
+        Check(m_inClick, "a start without the command");
+        Check(m_phase != Phase::Receiving && m_phase != Phase::Closing, "a start while receiving");
+        Check(current() == nullptr || m_fetch->isConnecting(), "a start beside an open connection");
+        m_phase = Phase::Opening;
+        m_endedFrom = Phase::Idle;
+        m_running = true;
+    }
+
+    void onStatus(const std::string& text)
+    {
+        Check(!m_abandoned, "a status text after the program's end");
+        if (text == kConnecting) {
+            Check(m_phase == Phase::Opening, "the connecting text outside the opening stage");
+            Check(m_network.openConnections() == 0, "a given-up attempt still open at the next connecting text");
+            m_phase = Phase::Connecting;
+            if (m_clicksOnConnecting > 0) {
+                --m_clicksOnConnecting;
+                click();
+            }
+        } else if (text == kConnected) {
+            Check(m_phase == Phase::Connecting, "the connected text before the connecting text");
+            Check(m_fetch->isConnected(), "the connected text while not connected");
+            const ScriptedConnection* connection = current();
+            Check(connection && connection->outcome == ConnectOutcome::Connected, "connected on a connection not made");
+            m_countedIndex = m_network.connections().size() - 1;
+            m_phase = Phase::Receiving;
+            m_shown.clear();
+            m_expectedBuffer.clear();
+        } else if (text.rfind(kReceivingHead, 0) == 0 && EndsWith(text, kReceivingTail)) {
+            Check(m_phase == Phase::Receiving, "a data text outside the receiving stage");
+            const std::string number =
+                text.substr(kReceivingHead.size(), text.size() - kReceivingHead.size() - kReceivingTail.size());
+            Check(number == std::to_string(m_fetch->pageBuffer().size()), "the data text does not show PageBuffer's length");
+            Check(m_fetch->pageBuffer().size() > m_shown.size(), "a data text without new bytes");
+            const std::string& sent = m_network.connections()[m_countedIndex].sent;
+            Check(m_fetch->pageBuffer() == sent.substr(0, m_fetch->pageBuffer().size()),
+                  "PageBuffer is not what the counted connection's server sent");
+            m_shown = m_fetch->pageBuffer();
+            m_expectedBuffer = m_shown;
+        } else if (text == kDone) {
+            Check(m_phase == Phase::Receiving, "\"Все\" outside the receiving stage");
+            Check(!m_fetch->stoppedByUser(), "\"Все\" after a stop");
+            Check(!m_fetch->isConnected(), "\"Все\" while connected");
+            const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
+            Check(connection.closedByServer || connection.reset || connection.sendFailure != 0,
+                  "\"Все\" while the server still holds the connection");
+            m_phase = Phase::Closing;
+            m_pageSeen = false;
+        } else if (text == kStopped) {
+            Check(m_phase == Phase::Receiving, "\"Остановлено\" outside the receiving stage");
+            Check(m_stopping, "\"Остановлено\" without the stop command");
+            Check(m_fetch->stoppedByUser(), "\"Остановлено\" without StoppedByUser");
+            m_phase = Phase::Stopped;
+        } else {
+            Check(false, "a status text the fetch never shows");
+        }
+    }
+
+    void onPage(const std::string& page)
+    {
+        Check(!m_abandoned, "a page after the program's end");
+        Check(m_phase == Phase::Closing, "a page not right after \"Все\"");
+        Check(!m_pageSeen, "a page handed over twice");
+        Check(!page.empty(), "an empty page handed over");
+        Check(page == m_shown, "the page differs from what the data texts counted");
+        Check(m_fetch->pageBuffer().empty(), "PageBuffer not emptied when the page is handed over");
+        const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
+        if (connection.closedByServer && !connection.reset && connection.sendFailure == 0)
+            Check(page == connection.sent, "the server closed but the page misses some of its bytes");
+        m_pageSeen = true;
+        m_expectedBuffer.clear();
+    }
+
+    void onEnded()
+    {
+        Check(!m_abandoned, "an end after the program's end");
+        Check(m_running, "an end without a start");
+        Check(!m_fetch->isConnected(), "an end while connected");
+        if (m_phase == Phase::Closing)
+            Check(m_pageSeen == !m_shown.empty(), "the page handed over without bytes or held back with them");
+        m_errorDue = m_phase == Phase::Opening || m_phase == Phase::Connecting;
+        m_endedFrom = m_phase;
+        m_running = false;
+        m_phase = Phase::Idle;
+    }
+
+    void reportError(const std::string& message) override
+    {
+        Check(!m_abandoned, "an error shown after the program's end");
+        Check(!m_running, "an error shown before the fetch ended");
+        const ScriptedConnection* last = m_network.connections().empty() ? nullptr : &m_network.connections().back();
+        switch (m_endedFrom) {
+        case Phase::Opening:
+            Check(message == kLookupFailed && m_lookupFailures > 0, "an opening failure other than the failed lookup");
+            break;
+        case Phase::Connecting:
+            Check(last && ((message == "Asynchronous socket error 10061" && last->outcome == ConnectOutcome::Refused)
+                           || (message == "Asynchronous socket error 10060" && last->outcome == ConnectOutcome::TimedOut)),
+                  "a connection failure with another text or code than the attempt's");
+            break;
+        case Phase::Closing: {
+            const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
+            const bool head = message.rfind("Windows socket error: ", 0) == 0;
+            const bool recvReset = EndsWith(message, " (10054), on API 'recv'") && connection.reset;
+            const bool sendFailed =
+                (EndsWith(message, " (10054), on API 'send'")
+                 && (connection.closedByServer || connection.reset || connection.sendFailure == EPIPE
+                     || connection.sendFailure == ECONNRESET))
+                || (EndsWith(message, " (10055), on API 'send'") && connection.sendFailure == ENOBUFS);
+            Check(head && (recvReset || sendFailed), "a transfer failure with another text or code than the script's");
+            break;
+        }
+        default:
+            Check(false, "an error after a stop or a complete fetch");
+        }
+        m_errorDue = false;
+        m_endedFrom = Phase::Idle;
+        // The error box's modal loop dispatches whatever happens while it is open.
+        if (m_depth < 3) {
+            ++m_depth;
+            const int steps = m_input.ConsumeIntegralInRange<int>(0, 4);
+            for (int i = 0; i < steps && m_input.remaining_bytes() > 0; ++i) {
+                step();
+                checkState();
+            }
+            --m_depth;
+        }
+    }
+
+    FuzzedDataProvider& m_input;
+    ScriptedNetwork m_network;
+    std::unique_ptr<StatusFetch> m_fetch;
+    Phase m_phase = Phase::Idle;
+    Phase m_endedFrom = Phase::Idle;
+    bool m_running = false;
+    bool m_abandoned = false;
+    bool m_inClick = false;
+    bool m_stopping = false;
+    bool m_errorDue = false;
+    bool m_pageSeen = false;
+    int m_clicksOnConnecting = 0;
+    int m_lookupFailures = 0;
+    int m_depth = 0;
+    std::size_t m_countedIndex = 0;
+    std::string m_shown;
+    std::string m_expectedBuffer;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication* application = new QCoreApplication(*argc, *argv);
+    (void)application;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    Schedule(input).run();
+    return 0;
+}
