@@ -347,21 +347,21 @@ std::optional<std::string> ClientSocket::readAvailable()
     std::string received;
     int error = m_pendingReadError;
     m_pendingReadError = 0;
+    // One chunk for the socket's life: a read costs no allocation or zero-filling of a whole chunk.
+    if (m_readChunk.empty())
+        m_readChunk.resize(kReadChunk);
     while (error == 0 && received.size() < kMaxReadPerCall) {
-        const std::size_t old = received.size();
-        received.resize(old + kReadChunk);
-        const ssize_t count = m_system.recv(m_descriptor, received.data() + old, kReadChunk, 0);
+        const ssize_t count = m_system.recv(m_descriptor, m_readChunk.data(), m_readChunk.size(), 0);
         if (count < 0) {
             const int recvError = errno;
-            received.resize(old);
             if (recvError == EINTR)
                 continue;
             if (recvError != EAGAIN && recvError != EWOULDBLOCK)
                 error = recvError;
             break;
         }
-        received.resize(old + std::size_t(count));
-        if (std::size_t(count) < kReadChunk)
+        received.append(m_readChunk.data(), std::size_t(count));
+        if (std::size_t(count) < m_readChunk.size())
             break;
     }
     if (error != 0 && received.empty()) {

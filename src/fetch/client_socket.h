@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QHostAddress;
 class QHostInfo;
@@ -85,6 +86,7 @@ private:
     int m_descriptor = -1;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
+    std::vector<char> m_readChunk;
     std::string m_pendingOutput;
     int m_pendingReadError = 0;
     std::string m_peerAddress;
