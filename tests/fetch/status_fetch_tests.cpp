@@ -411,6 +411,66 @@ TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection)
     EXPECT_EQ(std::count(requests.begin(), requests.end(), kRequest), 1);
 }
 
+struct RestartCase {
+    const char* name;
+    bool connectBeforeTheNextClick; // each attempt gets as far as its connection attempt before the next click
+};
+
+void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.name; }
+
+class ScriptedRestartTest : public ::testing::TestWithParam<RestartCase> {};
+
+// Three starts in a row, over a scripted network that answers every lookup late or
+// leaves every connection attempt pending: every given-up attempt is closed and
+// answers nothing, and the last one alone connects, sends the request and counts.
+TEST_P(ScriptedRestartTest, OnlyTheLastAttemptConnects)
+{
+    const bool connecting = GetParam().connectBeforeTheNextClick;
+    testsupport::ScriptedNetwork network;
+    network.setAddress("192.0.2.10");
+    FetchProbe probe(Endpoint{"status.test", 80}, network.system());
+    for (int click = 0; click < 3; ++click) {
+        probe.fetch.N1Click();
+        EXPECT_EQ(network.openConnections(), 0u) << "a given-up connection attempt is still open";
+        if (connecting) {
+            ASSERT_TRUE(network.answerLookup(true));
+            testing::ProcessPendingEvents();
+            ASSERT_TRUE(probe.fetch.isConnecting());
+        }
+    }
+    while (network.pendingLookups() > 0)
+        network.answerLookup(true);
+    testing::ProcessPendingEvents();
+    EXPECT_EQ(network.openConnections(), 1u);
+    ASSERT_TRUE(network.completeConnect(testsupport::ConnectOutcome::Connected));
+    testing::ProcessPendingEvents();
+    ASSERT_TRUE(network.serverSend("page"));
+    testing::ProcessPendingEvents();
+    ASSERT_TRUE(network.serverClose());
+    testing::ProcessPendingEvents();
+
+    const std::string connectingText = "Соединение в status.test ...";
+    std::vector<std::string> expected(connecting ? 3 : 1, connectingText);
+    expected.insert(expected.end(), {"Соединение с status.test (192.0.2.10) установлено",
+                                     "Прием данных с status.test (192.0.2.10) -> 4 байт", kDone});
+    EXPECT_EQ(probe.statuses, expected);
+    EXPECT_EQ(probe.starts, 3);
+    EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
+    EXPECT_EQ(probe.ends.size(), 1u);
+    EXPECT_TRUE(probe.reporter.errors.empty());
+    const auto& connections = network.connections();
+    ASSERT_EQ(connections.size(), connecting ? 3u : 1u);
+    for (std::size_t i = 0; i + 1 < connections.size(); ++i)
+        EXPECT_EQ(connections[i].request, "") << "given-up attempt " << i << " sent a request";
+    EXPECT_EQ(connections.back().request, probe.fetch.requestText());
+    EXPECT_EQ(network.openConnections(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, ScriptedRestartTest,
+                         ::testing::Values(RestartCase{"DuringTheLookup", false},
+                                           RestartCase{"DuringTheConnectionAttempt", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A server that never stops sending: the fetch stops itself at 256 MiB as a user stop
 // does, processes nothing, and says why in the error box.
 TEST(StatusFetch, AnswerLargerThan256MiBIsStopped)
