@@ -33,6 +33,8 @@ jobs=${3:-1}
 # target runs on inputs up to 4 KiB).
 case "$target" in
   page) max_len=${VARKON_FUZZ_MAX_LEN:-1024} ;;
+  # A schedule of a few dozen events reaches every stage of a fetch; longer ones only repeat.
+  fetch_schedule) max_len=${VARKON_FUZZ_MAX_LEN:-256} ;;
   *) max_len=${VARKON_FUZZ_MAX_LEN:-4096} ;;
 esac
 

@@ -18,7 +18,8 @@ rm -f build/release/varkon-status_*.deb
 (cd build/release && cpack -G DEB >/dev/null)
 lintian --fail-on error,warning build/release/varkon-status_*.deb
 
-scripts/fuzz.sh
+scripts/fuzz.sh page
+scripts/fuzz.sh fetch_schedule
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
