@@ -475,13 +475,15 @@ INSTANTIATE_TEST_SUITE_P(Restarts, ScriptedRestartTest,
 // does, processes nothing, and says why in the error box.
 TEST(StatusFetch, AnswerLargerThan256MiBIsStopped)
 {
+    // 256 MiB through a real socket takes a few seconds alone and much longer on a busy
+    // machine under the sanitizers; the bounds only keep a broken fetch from hanging the run.
     ServerOptions options;
-    options.timeLimit = 20s;
+    options.timeLimit = 150s;
     ConnectionScript endless{true, {}, Ending::Stream, 1 << 20};
     TestServer server({endless}, options);
     FetchProbe probe(Local(server));
     probe.fetch.N1Click();
-    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 150000));
     EXPECT_EQ(probe.reporter.errors, (std::vector<std::string>{"Ответ сервера больше 256 МиБ, прием данных остановлен"}));
     EXPECT_EQ(Utf8(PageTooLargeText()), probe.reporter.errors[0]);
     EXPECT_TRUE(probe.lastStatusIs(kStopped));
