@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player list under typing and sorting, measured as the user feels it: every
 // keystroke is the model update, the event processing and a repaint of the list. Our
 // list (a table model over the player table with a vector of shown rows) runs side by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Page processing and list rules on generated pages, with the ratios that matter printed
 // after the figures: processing against a bare "<tr " scan of the same bytes, growth from
 // 1 MB to 8 MB, and sorting by name against sorting by karma.

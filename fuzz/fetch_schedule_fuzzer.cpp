@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives one StatusFetch through an order of events chosen by the fuzzer's bytes: the
 // name lookup answers or fails, the connection is made, refused or times out, the server
 // sends pieces of any size, closes or resets, sends fail or take part of the request, and

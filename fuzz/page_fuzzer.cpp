@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the page processing, the integer rule, the filter, every sort
 // and the code page conversions, and stops on anything the rules promise never to happen:
 // a crash or undefined behaviour (under the sanitizers), a table that differs from the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Renders each manual page of PAGES (a list) with GROFF at its strictest and fails on any
 # warning or error it prints.
 #   cmake -DGROFF=/usr/bin/groff -DPAGES="a.1;b.1" -P lint.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The releases as CHANGELOG.md lists them: sections headed "## VERSION - YYYY-MM-DD",
 # newest first, each a list of "- " bullets whose further lines are indented by two spaces.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the release preset's benchmark and runs it; arguments go to the benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."

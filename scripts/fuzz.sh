@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds a libFuzzer target (clang, AddressSanitizer and UndefinedBehaviorSanitizer) and runs it
 # for a bounded time from the seed corpus kept in the repository. Exits non-zero on any finding;
 # a crashing input is copied to tests/data/fuzz/, where the parser tests pick it up as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the project needs to build, test, benchmark, package and run.
 # Generates the ru_RU.UTF-8 locale when it is missing. Idempotent: when everything is
 # present it only checks and returns.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the release preset, starts the sample status server on a
 # free port of 127.0.0.1 and starts varkon-status pointed at it: press F5 in the window to
 # see the players. Without a display the same runs in a private Xvfb: F5 and a filter are

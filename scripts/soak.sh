@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Soak benchmark (not a test): one window of the real program in a private Xvfb fetches
 # again and again from a local sample server that answers in turn with the page, with half
 # of it and a reset, and with silence (stopped by F5), and that is then stopped for one

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds and runs every test: the release build's suites, the
 # Debian package checked by lintian, a bounded fuzz run of the page parser, and the unit,
 # fetch and end-to-end suites again under AddressSanitizer and UndefinedBehaviorSanitizer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak resident memory (GNU time's maximum resident set size) of varkon-players --page and of the
 # window program on a generated page of N players (default 1 000 000): the window runs in a private
 # Xvfb, fetches the page from the sample server, shows it and is filtered by "m". Needs a release

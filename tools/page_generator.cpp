@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page_generator.h"
 
 #include "text/codepage1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varkon-pagegen: writes a generated status response to standard output or a file.
 #include "page_generator.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for scripts that start servers and windows in the background. Source it; every
 # process added to `pids` is stopped, and the scratch folder `work` removed, on exit.
 # Also starts a private Xvfb and finds the program's window.

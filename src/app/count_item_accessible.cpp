@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/count_item_accessible.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/filter_edit.h"
 
 namespace varkon::app {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt_translations.h"
 #include "app/tform1.h"
 #include "errorbox/error_box.h"

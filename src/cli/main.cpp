@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varkon-players: the player table of a saved status page, or of the page fetched once
 // from the status server, filtered and sorted by the list's rules, as TSV or JSON on
 // standard output; or a watch that fetches again and again and prints who came and who left.

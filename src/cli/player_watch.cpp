@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/player_watch.h"
 
 #include "list/list_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/server_page.h"
 
 #include "cli/page_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/table_output.h"
 
 #include "text/codepage1251.h"

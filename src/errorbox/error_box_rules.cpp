@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "errorbox/error_box_rules.h"
 
 #include "text/codepage1251.h"

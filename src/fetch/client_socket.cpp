@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fetch/client_socket.h"
 
 #include "text/codepage1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fetch/fetch_once.h"
 
 #include "report/error_reporter.h"

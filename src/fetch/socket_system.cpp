@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fetch/socket_system.h"
 
 #include <QHostInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fetch/status_fetch.h"
 
 #include "text/codepage1251.h"

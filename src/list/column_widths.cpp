@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "list/column_widths.h"
 
 namespace varkon::list {

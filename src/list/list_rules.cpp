@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "list/list_rules.h"
 
 #include "text/codepage1251.h"

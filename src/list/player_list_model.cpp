@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "list/player_list_model.h"
 
 #include "list/row_shading.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "list/player_list_view.h"
 
 #include "list/column_widths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "players/player_table.h"
 
 #include "text/codepage1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/codepage1251.h"
 
 #include <array>
@@ -6,6 +7,8 @@ namespace varkon::text {
 namespace {
 
 // Code points of the bytes $80-$BF; $00-$7F are ASCII and $C0-$FF are U+0410-U+044F.
+// Eight code points a line, as the code page table reads.
+// clang-format off
 constexpr std::array<char16_t, 64> kHighHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
@@ -16,6 +19,7 @@ constexpr std::array<char16_t, 64> kHighHalf = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
 };
+// clang-format on
 
 constexpr std::array<unsigned char, 256> MakeLowerTable() {
     std::array<unsigned char, 256> table{};

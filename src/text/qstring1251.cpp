@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/qstring1251.h"
 
 #include "text/codepage1251.h"

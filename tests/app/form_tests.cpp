@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/tform1.h"
 #include "fetch/status_fetch.h"
 #include "players/page_parser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a user of a given language meets it: Qt's own buttons, the system's error
 // texts and what a screen reader is told about the controls.
 #include "app/qt_translations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built varkon-players on saved pages and checks what it prints and how it exits.
 #include "child_process.h"
 #include "text/codepage1251.h"

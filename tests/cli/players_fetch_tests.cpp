@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built varkon-players without --page against the local test server.
 #include "child_process.h"
 #include "test_server.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the real program in a private Xvfb against the sample server on 127.0.0.1 and
 # drives it with xdotool: the window title, F5 fills the list, typing a filter narrows
 # it, a click on a column header sorts it, F5 stops a fetch from a silent server, a

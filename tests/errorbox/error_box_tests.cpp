@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "errorbox/error_box.h"
 #include "errorbox/error_box_rules.h"
 #include "fetch/status_fetch.h"

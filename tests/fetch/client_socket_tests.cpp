@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fetch/client_socket.h"
 
 #include "fetch_probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fetch/endpoint.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fetch/status_fetch.h"
 
 #include "fetch_probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "list/column_widths.h"
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"

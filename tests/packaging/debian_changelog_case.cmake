@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the package's changelog script (SCRIPT) on the file CHANGELOG for VERSION and
 # checks the outcome: the Debian changelog it writes equals the file EXPECTED, or it
 # fails with a message that contains ERROR.

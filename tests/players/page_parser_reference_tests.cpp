@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page parser works on offsets and views for speed; this checks it byte for byte against the page
 // rules carried out literally (1-based positions, copies, and removal from the front of the text).
 #include "literal_page_rules.h"

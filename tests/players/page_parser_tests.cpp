@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "players/page_parser.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "players/player_table.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compare_items.h"
 
 #include "text/codepage1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "literal_page_rules.h"
 
 #include "text/number_text.h"

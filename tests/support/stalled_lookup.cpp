@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a program under test (LD_PRELOAD): the host name lookup of kStalledHost
 // answers only after a minute, so that a test can watch the program give up waiting for it.
 // Every other lookup goes to the system's resolver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varkon-sample-server: serves a saved status response for GET /status/ on 127.0.0.1.
 //
 //   varkon-sample-server [--port N] [--seconds S] [--connections C] [--modes LIST] [RESPONSE_FILE]
