@@ -35,8 +35,8 @@
 
 namespace {
 
-using varkon::text::FromCp1251;
 using varkon::players::Stats;
+using varkon::text::FromCp1251;
 
 constexpr std::size_t kPlayers = 100'000;
 constexpr std::size_t kManyPlayers = 1'000'000;
@@ -229,7 +229,8 @@ void BM_TreeWidgetSortByName(benchmark::State& state) {
     for (auto _ : state) {
         list.fill("");
         QApplication::processEvents();
-        Record(state, "TreeWidgetSortByName", Keystroke(list.view, [&] { list.view.sortItems(0, Qt::AscendingOrder); }));
+        Record(state, "TreeWidgetSortByName",
+               Keystroke(list.view, [&] { list.view.sortItems(0, Qt::AscendingOrder); }));
     }
 }
 

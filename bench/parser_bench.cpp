@@ -42,8 +42,7 @@ const varkon::players::Stats& ListStats() {
 
 std::size_t CountRowMarks(std::string_view page) {
     std::size_t count = 0;
-    for (std::size_t pos = page.find("<tr "); pos != std::string_view::npos; pos = page.find("<tr ", pos + 1))
-        ++count;
+    for (std::size_t pos = page.find("<tr "); pos != std::string_view::npos; pos = page.find("<tr ", pos + 1)) ++count;
     return count;
 }
 
@@ -136,8 +135,8 @@ void PrintSummary(const SummaryReporter& report) {
         const double* parse = report.Seconds(std::string("ParsePage/") + size.label);
         if (find == nullptr || parse == nullptr) continue;
         std::printf("  %-6s %9.1f %9zu %13.3f %13.3f %7.2fx\n", size.label,
-                    static_cast<double>(Page(size.players).size()) / (1 << 20), size.players, *find * 1e3,
-                    *parse * 1e3, *parse / *find);
+                    static_cast<double>(Page(size.players).size()) / (1 << 20), size.players, *find * 1e3, *parse * 1e3,
+                    *parse / *find);
     }
     const double* small = report.Seconds("ParsePage/1MB");
     const double* large = report.Seconds("ParsePage/8MB");

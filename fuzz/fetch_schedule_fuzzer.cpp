@@ -37,16 +37,13 @@ using varkon::testsupport::ConnectOutcome;
 using varkon::testsupport::ScriptedConnection;
 using varkon::testsupport::ScriptedNetwork;
 
-void Check(bool holds, const char* what)
-{
-    if (holds)
-        return;
+void Check(bool holds, const char* what) {
+    if (holds) return;
     std::fprintf(stderr, "broken promise: %s\n", what);
     std::abort();
 }
 
-std::string Cp(std::string_view utf8)
-{
+std::string Cp(std::string_view utf8) {
     return varkon::text::Utf8ToCp1251(utf8);
 }
 
@@ -60,8 +57,7 @@ const std::string kDone = Cp("Все");
 const std::string kStopped = Cp("Остановлено");
 const std::string kLookupFailed = "Windows socket error: Host not found (11001), on API 'ASync Lookup'";
 
-bool EndsWith(std::string_view text, std::string_view tail)
-{
+bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
@@ -70,9 +66,7 @@ enum class Phase { Idle, Opening, Connecting, Receiving, Closing, Stopped };
 
 class Schedule : public varkon::report::ErrorReporter {
 public:
-    explicit Schedule(FuzzedDataProvider& input)
-        : m_input(input)
-    {
+    explicit Schedule(FuzzedDataProvider& input) : m_input(input) {
         m_network.setAddress(kAddress);
         m_fetch = std::make_unique<StatusFetch>(Endpoint{kHost, 80}, *this, nullptr, m_network.system());
         QObject::connect(m_fetch.get(), &StatusFetch::fetchStarting, [this] { onStarting(); });
@@ -81,8 +75,7 @@ public:
         QObject::connect(m_fetch.get(), &StatusFetch::fetchEnded, [this] { onEnded(); });
     }
 
-    void run()
-    {
+    void run() {
         while (m_input.remaining_bytes() > 0) {
             step();
             checkState();
@@ -93,8 +86,7 @@ public:
     }
 
 private:
-    void step()
-    {
+    void step() {
         switch (m_input.ConsumeIntegralInRange<int>(0, 13)) {
         case 0: click(); break;
         case 1: m_clicksOnConnecting += m_clicksOnConnecting < 2 ? 1 : 0; break;
@@ -110,8 +102,7 @@ private:
         case 8: {
             const std::size_t size = m_input.ConsumeIntegralInRange<std::size_t>(1, 4096);
             const std::string piece = m_input.ConsumeBytesAsString(size);
-            if (!piece.empty())
-                m_network.serverSend(piece);
+            if (!piece.empty()) m_network.serverSend(piece);
             break;
         }
         case 9: m_network.serverClose(); break;
@@ -129,8 +120,7 @@ private:
         }
     }
 
-    void click()
-    {
+    void click() {
         const bool wasConnected = m_fetch->isConnected();
         const bool outer = !m_inClick;
         m_inClick = true;
@@ -140,14 +130,12 @@ private:
             Check(!m_fetch->isConnected(), "a stop left the connection open");
             Check(m_phase == Phase::Idle, "a stop did not end the fetch at once");
         }
-        if (outer)
-            m_inClick = false;
+        if (outer) m_inClick = false;
         m_stopping = false;
     }
 
     // Where the fetch stands between steps.
-    void checkState()
-    {
+    void checkState() {
         Check(m_network.openConnections() <= 1, "more than one connection open");
         Check(m_fetch->pageBuffer().size() <= StatusFetch::kMaxPageBytes, "PageBuffer passed its bound");
         Check(m_fetch->pageBuffer() == m_expectedBuffer, "PageBuffer changed without a data text or was not emptied");
@@ -170,8 +158,7 @@ private:
 
     const ScriptedConnection* current() { return m_network.current(); }
 
-    void onStarting()
-    {
+    void onStarting() {
         Check(!m_abandoned, "a start after the program's end");
         Check(m_inClick, "a start without the command");
         Check(m_phase != Phase::Receiving && m_phase != Phase::Closing, "a start while receiving");
@@ -181,8 +168,7 @@ private:
         m_running = true;
     }
 
-    void onStatus(const std::string& text)
-    {
+    void onStatus(const std::string& text) {
         Check(!m_abandoned, "a status text after the program's end");
         if (text == kConnecting) {
             Check(m_phase == Phase::Opening, "the connecting text outside the opening stage");
@@ -205,7 +191,8 @@ private:
             Check(m_phase == Phase::Receiving, "a data text outside the receiving stage");
             const std::string number =
                 text.substr(kReceivingHead.size(), text.size() - kReceivingHead.size() - kReceivingTail.size());
-            Check(number == std::to_string(m_fetch->pageBuffer().size()), "the data text does not show PageBuffer's length");
+            Check(number == std::to_string(m_fetch->pageBuffer().size()),
+                  "the data text does not show PageBuffer's length");
             Check(m_fetch->pageBuffer().size() > m_shown.size(), "a data text without new bytes");
             const std::string& sent = m_network.connections()[m_countedIndex].sent;
             Check(m_fetch->pageBuffer() == sent.substr(0, m_fetch->pageBuffer().size()),
@@ -231,8 +218,7 @@ private:
         }
     }
 
-    void onPage(const std::string& page)
-    {
+    void onPage(const std::string& page) {
         Check(!m_abandoned, "a page after the program's end");
         Check(m_phase == Phase::Closing, "a page not right after \"Все\"");
         Check(!m_pageSeen, "a page handed over twice");
@@ -246,8 +232,7 @@ private:
         m_expectedBuffer.clear();
     }
 
-    void onEnded()
-    {
+    void onEnded() {
         Check(!m_abandoned, "an end after the program's end");
         Check(m_running, "an end without a start");
         Check(!m_fetch->isConnected(), "an end while connected");
@@ -259,8 +244,7 @@ private:
         m_phase = Phase::Idle;
     }
 
-    void reportError(const std::string& message) override
-    {
+    void reportError(const std::string& message) override {
         Check(!m_abandoned, "an error shown after the program's end");
         Check(!m_running, "an error shown before the fetch ended");
         const ScriptedConnection* last = m_network.connections().empty() ? nullptr : &m_network.connections().back();
@@ -269,24 +253,22 @@ private:
             Check(message == kLookupFailed && m_lookupFailures > 0, "an opening failure other than the failed lookup");
             break;
         case Phase::Connecting:
-            Check(last && ((message == "Asynchronous socket error 10061" && last->outcome == ConnectOutcome::Refused)
-                           || (message == "Asynchronous socket error 10060" && last->outcome == ConnectOutcome::TimedOut)),
+            Check(last && ((message == "Asynchronous socket error 10061" && last->outcome == ConnectOutcome::Refused) ||
+                           (message == "Asynchronous socket error 10060" && last->outcome == ConnectOutcome::TimedOut)),
                   "a connection failure with another text or code than the attempt's");
             break;
         case Phase::Closing: {
             const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
             const bool head = message.rfind("Windows socket error: ", 0) == 0;
             const bool recvReset = EndsWith(message, " (10054), on API 'recv'") && connection.reset;
-            const bool sendFailed =
-                (EndsWith(message, " (10054), on API 'send'")
-                 && (connection.closedByServer || connection.reset || connection.sendFailure == EPIPE
-                     || connection.sendFailure == ECONNRESET))
-                || (EndsWith(message, " (10055), on API 'send'") && connection.sendFailure == ENOBUFS);
+            const bool sendFailed = (EndsWith(message, " (10054), on API 'send'") &&
+                                     (connection.closedByServer || connection.reset ||
+                                      connection.sendFailure == EPIPE || connection.sendFailure == ECONNRESET)) ||
+                                    (EndsWith(message, " (10055), on API 'send'") && connection.sendFailure == ENOBUFS);
             Check(head && (recvReset || sendFailed), "a transfer failure with another text or code than the script's");
             break;
         }
-        default:
-            Check(false, "an error after a stop or a complete fetch");
+        default: Check(false, "an error after a stop or a complete fetch");
         }
         m_errorDue = false;
         m_endedFrom = Phase::Idle;
@@ -323,15 +305,13 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication* application = new QCoreApplication(*argc, *argv);
     (void)application;
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     Schedule(input).run();
     return 0;

@@ -25,10 +25,10 @@
 
 namespace {
 
-using varkon::reference::CompareItems;
-using varkon::reference::RowTexts;
 using varkon::players::Stats;
 using varkon::players::TStat;
+using varkon::reference::CompareItems;
+using varkon::reference::RowTexts;
 namespace text = varkon::text;
 namespace players = varkon::players;
 namespace list = varkon::list;
@@ -61,7 +61,8 @@ void CheckTable(const Stats& stats) {
         Check(s.FameText == text::DecimalText(s.Fame), "FameText is not the decimal text of Fame");
         Check(s.Guild != "&nbsp", "a guild kept the no-guild placeholder");
         for (const std::string_view t : {s.Name, s.Guild}) {
-            Check(t.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos, "a cell holds a line break or NUL");
+            Check(t.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
+                  "a cell holds a line break or NUL");
             Check(!HoldsTag(t), "a cell still holds a tag");
         }
     }
@@ -86,8 +87,9 @@ constexpr std::size_t kLiteralLimit = 4096;
 // none compares equal to every other.
 bool TotalOrder(const std::vector<RowTexts>& rows, int column) {
     if (column == list::NameColumn || column == list::GuildColumn) return true;
-    return std::all_of(rows.begin(), rows.end(),
-                       [column](const RowTexts& row) { return text::ParseInt32(row[static_cast<std::size_t>(column)]).has_value(); });
+    return std::all_of(rows.begin(), rows.end(), [column](const RowTexts& row) {
+        return text::ParseInt32(row[static_cast<std::size_t>(column)]).has_value();
+    });
 }
 
 // Sorts rows by every column and checks the order: a permutation; sorted and stable where
@@ -105,7 +107,8 @@ void CheckSorts(const std::vector<RowTexts>& rows) {
             seen[row] = true;
         }
         if (column < 0 || column >= list::kColumnCount) {
-            for (std::size_t i = 0; i < order.size(); ++i) Check(order[i] == i, "an order without a column moved a row");
+            for (std::size_t i = 0; i < order.size(); ++i)
+                Check(order[i] == i, "an order without a column moved a row");
             continue;
         }
         if (!TotalOrder(rows, column)) continue;
@@ -172,13 +175,18 @@ void CheckTyping(const Stats& stats, std::string_view script) {
     for (std::size_t i = 0; i + 1 < script.size() && i < 96; i += 2) {
         const auto op = static_cast<unsigned char>(script[i]);
         const auto arg = static_cast<unsigned char>(script[i + 1]);
-        const char c = (op & 0x80) != 0 && !names.empty() ? names[(arg * 131u + i) % names.size()] : static_cast<char>(arg);
+        const char c =
+            (op & 0x80) != 0 && !names.empty() ? names[(arg * 131u + i) % names.size()] : static_cast<char>(arg);
         switch (op % 6) {
         case 0:
         case 1: filter.push_back(c); break;
         case 2: filter.insert(filter.begin(), c); break;
-        case 3: if (!filter.empty()) filter.pop_back(); break;
-        case 4: if (!filter.empty()) filter.erase(filter.begin()); break;
+        case 3:
+            if (!filter.empty()) filter.pop_back();
+            break;
+        case 4:
+            if (!filter.empty()) filter.erase(filter.begin());
+            break;
         default: filter.assign(1, c); break;
         }
         list::FilterMatch match = list::MatchFilter(stats, filter, previous);
@@ -217,12 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(SameTable(stats, players::ParsePage(players::LongestLine(input))),
           "the lines around the longest line changed the table");
     if (size <= kLiteralLimit)
-        Check(SameTable(stats, varkon::reference::LiteralParsePage(input)), "the table differs from the literal rules' table");
+        Check(SameTable(stats, varkon::reference::LiteralParsePage(input)),
+              "the table differs from the literal rules' table");
 
     CheckInteger(input);
     for (std::size_t start = 0; start < std::min<std::size_t>(size, 32); ++start)
-        for (const std::size_t length : {1, 2, 3, 5, 8, 11, 12, 16, 24})
-            CheckInteger(input.substr(start, length));
+        for (const std::size_t length : {1, 2, 3, 5, 8, 11, 12, 16, 24}) CheckInteger(input.substr(start, length));
 
     Check(text::Utf8ToCp1251(text::Cp1251ToUtf8(input)) == input, "a Windows-1251 text changed through UTF-8 and back");
     Check(text::Utf8ToCp1251(input).size() <= size, "encoding to Windows-1251 made a text longer");
@@ -243,7 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view copy = players::CopyRange(input, from, to);
         const __int128 count = static_cast<__int128>(to) - from + 1;
         const __int128 start = std::max<__int128>(from, 1);
-        const __int128 expected = std::max<__int128>(0, std::min<__int128>(count, static_cast<__int128>(size) - start + 1));
+        const __int128 expected =
+            std::max<__int128>(0, std::min<__int128>(count, static_cast<__int128>(size) - start + 1));
         Check(static_cast<__int128>(copy.size()) == (count <= 0 ? 0 : expected), "CopyRange copied the wrong length");
         Check(copy.empty() || copy.data() == input.data() + static_cast<std::size_t>(start - 1),
               "CopyRange started at the wrong position");

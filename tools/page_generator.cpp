@@ -14,13 +14,13 @@ namespace {
 using text::Utf8ToCp1251;
 
 constexpr std::array<std::string_view, 24> kLatinSyllables = {
-    "al", "bor", "ka", "mir", "tan", "el", "dor", "ra", "vin", "gar", "th", "os",
-    "lin", "da", "rek", "zu", "ian", "ko", "wen", "fal", "qu", "ys", "ard", "mo",
+    "al",  "bor", "ka",  "mir", "tan", "el", "dor", "ra",  "vin", "gar", "th",  "os",
+    "lin", "da",  "rek", "zu",  "ian", "ko", "wen", "fal", "qu",  "ys",  "ard", "mo",
 };
 
 constexpr std::array<std::string_view, 24> kCyrillicSyllables = {
-    "ал", "бор", "ка", "мир", "ёж", "лё", "ра", "ви", "гар", "ос", "лин", "да",
-    "рек", "зу", "ян", "ко", "щу", "ёл", "жё", "тень", "хан", "эль", "юр", "ыш",
+    "ал",  "бор", "ка", "мир", "ёж", "лё", "ра", "ви",   "гар", "ос",  "лин", "да",
+    "рек", "зу",  "ян", "ко",  "щу", "ёл", "жё", "тень", "хан", "эль", "юр",  "ыш",
 };
 
 constexpr std::array<std::string_view, 10> kTitles = {
@@ -32,10 +32,10 @@ constexpr std::array<std::string_view, 8> kOddNames = {
 };
 
 constexpr std::array<std::string_view, 22> kGuilds = {
-    "Knights", "Рыцари Ночи", "Order of Dawn", "Ёлки-Палки", "Shadow Hand", "Волки",
-    "Merchants", "Стражи", "Black Rose", "Братство Стали", "Ravens", "Ёжики",
-    "Iron Fist", "Северный Ветер", "Lost Souls", "Купцы", "Dragons", "Тёмный Лес",
-    "Storm", "Орден Света", "Twilight", "Щит",
+    "Knights",    "Рыцари Ночи", "Order of Dawn",  "Ёлки-Палки", "Shadow Hand", "Волки",       "Merchants",
+    "Стражи",     "Black Rose",  "Братство Стали", "Ravens",     "Ёжики",       "Iron Fist",   "Северный Ветер",
+    "Lost Souls", "Купцы",       "Dragons",        "Тёмный Лес", "Storm",       "Орден Света", "Twilight",
+    "Щит",
 };
 
 constexpr std::array<std::string_view, 6> kColours = {
@@ -100,7 +100,9 @@ private:
         return low + static_cast<std::int64_t>(Below(static_cast<std::uint32_t>(high - low + 1)));
     }
 
-    const std::string& Pick(const std::vector<std::string>& pool) { return pool[Below(static_cast<std::uint32_t>(pool.size()))]; }
+    const std::string& Pick(const std::vector<std::string>& pool) {
+        return pool[Below(static_cast<std::uint32_t>(pool.size()))];
+    }
 
     std::string Word() {
         const auto& pool = Below(2) == 0 ? m_latin : m_cyrillic;
@@ -117,9 +119,7 @@ private:
             for (char& c : word)
                 if (Below(2) == 0) c = Upper1251(c);
             break;
-        default:
-            word[0] = Upper1251(word[0]);
-            break;
+        default: word[0] = Upper1251(word[0]); break;
         }
         return word;
     }
@@ -128,9 +128,12 @@ private:
         const std::uint32_t kind = Below(100);
         if (kind < 3) return Pick(m_oddNames);
         std::string name = Word();
-        if (kind < 15) name += ' ' + Word();
-        else if (kind < 25) name += std::to_string(Below(1000));
-        else if (kind < 32) name = Pick(m_titles) + name;
+        if (kind < 15)
+            name += ' ' + Word();
+        else if (kind < 25)
+            name += std::to_string(Below(1000));
+        else if (kind < 32)
+            name = Pick(m_titles) + name;
         return name;
     }
 
@@ -188,13 +191,15 @@ private:
             out += RowTag() + "<td>" + name + "</td><td>12 </td><td>n/a</td><td>7</td><td>&nbsp</td></tr>";
             break;
         case 2: // out of the 32-bit range
-            out += RowTag() + "<td>" + name + "</td><td>5</td><td>" + kills + "</td><td>2147483648</td><td>&nbsp</td></tr>";
+            out += RowTag() + "<td>" + name + "</td><td>5</td><td>" + kills +
+                   "</td><td>2147483648</td><td>&nbsp</td></tr>";
             break;
         case 3: // upper-case cell tags are no cells
             out += RowTag() + "<TD>" + name + "</TD><TD>5</TD><TD>" + kills + "</TD><TD>9</TD><TD>&nbsp</TD></tr>";
             break;
         case 4: // an attribute on a number cell
-            out += RowTag() + "<td>" + name + "</td><td class=neg>-5</td><td>" + kills + "</td><td>9</td><td>&nbsp</td></tr>";
+            out += RowTag() + "<td>" + name + "</td><td class=neg>-5</td><td>" + kills +
+                   "</td><td>9</td><td>&nbsp</td></tr>";
             break;
         case 5: // a bare row tag does not start a row: its cells stay in the row before
             out += "<tr><td>" + name + "</td><td>1</td><td>" + kills + "</td><td>2</td><td>&nbsp</td></tr>";

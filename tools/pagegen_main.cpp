@@ -11,9 +11,8 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: varkon-pagegen [--players N] [--seed S] [--output FILE]\n"
-    "Writes a status page response (HTTP/1.0, Windows-1251) with N players (default 300).\n";
+constexpr const char* kUsage = "usage: varkon-pagegen [--players N] [--seed S] [--output FILE]\n"
+                               "Writes a status page response (HTTP/1.0, Windows-1251) with N players (default 300).\n";
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {

@@ -43,14 +43,10 @@ int CountItemAccessible::indexOfChild(const QAccessibleInterface* /*child*/) con
 
 QString CountItemAccessible::text(QAccessible::Text kind) const {
     switch (kind) {
-    case QAccessible::Name:
-        return QString::fromUtf8("Игроков в списке: ") + item()->text();
-    case QAccessible::Description:
-        return QString::fromUtf8("Сколько игроков сейчас показывает список под фильтром");
-    case QAccessible::Value:
-        return item()->text();
-    default:
-        return {};
+    case QAccessible::Name: return QString::fromUtf8("Игроков в списке: ") + item()->text();
+    case QAccessible::Description: return QString::fromUtf8("Сколько игроков сейчас показывает список под фильтром");
+    case QAccessible::Value: return item()->text();
+    default: return {};
     }
 }
 

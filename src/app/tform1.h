@@ -2,8 +2,8 @@
 #pragma once
 
 #include "fetch/endpoint.h"
-#include "report/error_reporter.h"
 #include "players/player_table.h"
+#include "report/error_reporter.h"
 
 #include <QMainWindow>
 
@@ -22,7 +22,7 @@ class StatusFetch;
 namespace varkon::list {
 class PlayerListModel;
 class PlayerListView;
-}
+} // namespace varkon::list
 
 namespace varkon::app {
 

@@ -91,9 +91,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
                                                       : "unexpected argument '" + std::string(option) + "'");
 
         std::string_view value;
-        if (attached) value = *attached;
-        else if (i + 1 < args.size()) value = args[++i];
-        else return UsageError("option '" + std::string(option) + "' needs a value");
+        if (attached)
+            value = *attached;
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            return UsageError("option '" + std::string(option) + "' needs a value");
 
         if (option == "--page") {
             if (value.empty()) return UsageError("option '--page' needs a file name");
@@ -118,8 +121,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         } else if (option == "--watch") {
             const std::optional<long long> seconds = NumberIn(value, 1, kMaxSeconds);
             if (!seconds)
-                return UsageError("'--watch' takes whole seconds from 1 to " + std::to_string(kMaxSeconds) +
-                                  ", not '" + std::string(value) + "'");
+                return UsageError("'--watch' takes whole seconds from 1 to " + std::to_string(kMaxSeconds) + ", not '" +
+                                  std::string(value) + "'");
             line.options.watchSeconds = static_cast<int>(*seconds);
         } else if (option == "--count") {
             const std::optional<long long> count = NumberIn(value, 1, kMaxCount);

@@ -13,12 +13,13 @@ enum class OutputFormat { Tsv, Json };
 
 struct Options {
     std::optional<std::string> pagePath; // a raw response file, "-" for standard input; none when not given
-    std::optional<std::string> filter = std::string(); // the filter text in Windows-1251, not yet lower-cased; none when the text has a character the code page lacks, so that no name can contain it
-    int sortColumn = -1;                 // 0-4, or -1 for page order
+    std::optional<std::string> filter = std::
+        string(); // the filter text in Windows-1251, not yet lower-cased; none when the text has a character the code page lacks, so that no name can contain it
+    int sortColumn = -1; // 0-4, or -1 for page order
     OutputFormat format = OutputFormat::Tsv;
-    int timeoutSeconds = 30;             // the longest wait in one stage of a fetch; 0 waits forever
-    int watchSeconds = 0;                // > 0: fetch again every this many seconds and print who came and who left
-    long long count = 0;                 // > 0: a watch ends after this many fetches
+    int timeoutSeconds = 30; // the longest wait in one stage of a fetch; 0 waits forever
+    int watchSeconds = 0;    // > 0: fetch again every this many seconds and print who came and who left
+    long long count = 0;     // > 0: a watch ends after this many fetches
 };
 
 // The bounds of the numeric options.

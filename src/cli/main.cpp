@@ -49,8 +49,9 @@ int PrintTable(std::string response, const varkon::cli::Options& options) {
     const varkon::players::Stats stats = varkon::players::ParsePage(response);
     // The table holds all it needs from the page, which goes before the output is built.
     std::string().swap(response);
-    const std::vector<std::uint32_t> rows =
-        options.filter ? varkon::list::ShownRows(stats, *options.filter, options.sortColumn) : std::vector<std::uint32_t>{};
+    const std::vector<std::uint32_t> rows = options.filter
+                                                ? varkon::list::ShownRows(stats, *options.filter, options.sortColumn)
+                                                : std::vector<std::uint32_t>{};
     return WriteOut(options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows)) ? 0 : 1;
 }
 
@@ -131,8 +132,7 @@ int main(int argc, char** argv) {
     if (options.pagePath) {
         PageFile page = ReadPageFile(*options.pagePath);
         if (!page.ok) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, PageFileName(*options.pagePath).c_str(),
-                         page.error.c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, PageFileName(*options.pagePath).c_str(), page.error.c_str());
             return 1;
         }
         return PrintTable(std::move(page.bytes), options);

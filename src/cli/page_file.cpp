@@ -57,6 +57,8 @@ PageFile ReadPageFile(const std::string& path, std::size_t maxBytes) {
     return page;
 }
 
-std::string PageFileName(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string PageFileName(const std::string& path) {
+    return path == "-" ? "standard input" : path;
+}
 
 } // namespace varkon::cli

@@ -14,19 +14,15 @@ namespace {
 
 int g_signalPipe = -1;
 
-extern "C" void WriteSignalByte(int)
-{
+extern "C" void WriteSignalByte(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe, &byte, 1);
 }
 
 } // namespace
 
-StopSignals::StopSignals(QObject* parent)
-    : QObject(parent)
-{
-    if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+StopSignals::StopSignals(QObject* parent) : QObject(parent) {
+    if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     g_signalPipe = m_pipe[1];
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::onSignalByte);
@@ -38,19 +34,16 @@ StopSignals::StopSignals(QObject* parent)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-StopSignals::~StopSignals()
-{
+StopSignals::~StopSignals() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     g_signalPipe = -1;
     for (const int end : m_pipe) {
-        if (end >= 0)
-            ::close(end);
+        if (end >= 0) ::close(end);
     }
 }
 
-void StopSignals::onSignalByte()
-{
+void StopSignals::onSignalByte() {
     char bytes[16];
     while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {
     }

@@ -127,7 +127,9 @@ std::string UtcTimeText(std::time_t time) {
     return std::string(text, size);
 }
 
-std::string_view WatchTsvHeader() noexcept { return "time\tevent\tname\tkarma\tkills\tfame\tguild\n"; }
+std::string_view WatchTsvHeader() noexcept {
+    return "time\tevent\tname\tkarma\tkills\tfame\tguild\n";
+}
 
 std::string WatchTsvLine(std::string_view time, const WatchLine& line) {
     std::string out(time);

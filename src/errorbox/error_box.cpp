@@ -12,23 +12,17 @@
 
 namespace varkon::errorbox {
 
-ErrorBox::ErrorBox(QWidget* parent)
-    : m_parent(parent)
-{
-}
+ErrorBox::ErrorBox(QWidget* parent) : m_parent(parent) {}
 
-void ErrorBox::setPresenter(Presenter presenter)
-{
+void ErrorBox::setPresenter(Presenter presenter) {
     m_presenter = std::move(presenter);
 }
 
-std::string ErrorBox::applicationCaption()
-{
+std::string ErrorBox::applicationCaption() {
     return ErrorBoxCaption(text::ToCp1251(QCoreApplication::applicationFilePath()));
 }
 
-void ErrorBox::reportError(const std::string& message)
-{
+void ErrorBox::reportError(const std::string& message) {
     const std::string text = ErrorBoxText(message);
     const std::string caption = applicationCaption();
     if (m_presenter)
@@ -37,9 +31,9 @@ void ErrorBox::reportError(const std::string& message)
         showMessageBox(text, caption);
 }
 
-void ErrorBox::showMessageBox(const std::string& text, const std::string& caption) const
-{
-    QMessageBox box(QMessageBox::Critical, text::FromCp1251(caption), text::FromCp1251(text), QMessageBox::Ok, m_parent);
+void ErrorBox::showMessageBox(const std::string& text, const std::string& caption) const {
+    QMessageBox box(QMessageBox::Critical, text::FromCp1251(caption), text::FromCp1251(text), QMessageBox::Ok,
+                    m_parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -29,22 +29,19 @@ constexpr std::size_t kReadChunk = 64u << 10;
 
 // Text in the encoding of the locale's character set (LC_CTYPE) as UTF-8; a byte that does
 // not decode becomes '?'.
-std::string LocaleTextToUtf8(std::string_view text)
-{
+std::string LocaleTextToUtf8(std::string_view text) {
     const char* codeset = ::nl_langinfo(CODESET);
-    if (std::strcmp(codeset, "UTF-8") == 0)
-        return std::string(text);
+    if (std::strcmp(codeset, "UTF-8") == 0) return std::string(text);
     const iconv_t converter = ::iconv_open("UTF-8", codeset);
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return std::string(text);
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(text);
     std::string input(text);
     std::string output(4 * input.size() + 4, '\0');
     char* from = input.data();
     std::size_t fromLeft = input.size();
     char* to = output.data();
     std::size_t toLeft = output.size();
-    while (fromLeft > 0 && ::iconv(converter, &from, &fromLeft, &to, &toLeft) == std::size_t(-1)
-           && (errno == EILSEQ || errno == EINVAL)) {
+    while (fromLeft > 0 && ::iconv(converter, &from, &fromLeft, &to, &toLeft) == std::size_t(-1) &&
+           (errno == EILSEQ || errno == EINVAL)) {
         *to++ = '?';
         --toLeft;
         ++from;
@@ -56,15 +53,13 @@ std::string LocaleTextToUtf8(std::string_view text)
 }
 
 // The system's message for an error number, as the user's locale words it, in Windows-1251.
-std::string SystemMessage(int errorNumber)
-{
+std::string SystemMessage(int errorNumber) {
     return text::Utf8ToCp1251(LocaleTextToUtf8(std::strerror(errorNumber)));
 }
 
 } // namespace
 
-int WinsockErrorCode(int errorNumber)
-{
+int WinsockErrorCode(int errorNumber) {
     switch (errorNumber) {
     case ECONNREFUSED: return 10061;
     case ETIMEDOUT: return 10060;
@@ -88,46 +83,35 @@ int WinsockErrorCode(int errorNumber)
     }
 }
 
-std::string WindowsSocketErrorText(std::string_view message, int code, std::string_view api)
-{
-    while (!message.empty() && (message.back() == ' ' || message.back() == '.'))
-        message.remove_suffix(1);
-    return "Windows socket error: " + std::string(message) + " (" + std::to_string(code) + "), on API '"
-        + std::string(api) + "'";
+std::string WindowsSocketErrorText(std::string_view message, int code, std::string_view api) {
+    while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.remove_suffix(1);
+    return "Windows socket error: " + std::string(message) + " (" + std::to_string(code) + "), on API '" +
+           std::string(api) + "'";
 }
 
-std::string AsyncSocketErrorText(int code)
-{
+std::string AsyncSocketErrorText(int code) {
     return "Asynchronous socket error " + std::to_string(code);
 }
 
 ClientSocket::ClientSocket(report::ErrorReporter& errors, QObject* parent, const SocketSystem& system)
-    : QObject(parent)
-    , m_errors(errors)
-    , m_system(system)
-{
+    : QObject(parent), m_errors(errors), m_system(system) {
     setObjectName(QStringLiteral("ClientSocket1"));
 }
 
-ClientSocket::~ClientSocket()
-{
+ClientSocket::~ClientSocket() {
     abandonAttempt();
 }
 
-void ClientSocket::setHost(const std::string& host)
-{
+void ClientSocket::setHost(const std::string& host) {
     m_host = host;
 }
 
-void ClientSocket::setPort(quint16 port)
-{
+void ClientSocket::setPort(quint16 port) {
     m_port = port;
 }
 
-void ClientSocket::open()
-{
-    if (m_state == State::Active)
-        return;
+void ClientSocket::open() {
+    if (m_state == State::Active) return;
     abandonAttempt();
     m_state = State::LookingUp;
     const quint64 attempt = m_attempt;
@@ -153,8 +137,7 @@ void ClientSocket::open()
     }
 }
 
-void ClientSocket::close()
-{
+void ClientSocket::close() {
     if (m_state == State::Active) {
         abandonAttempt();
         emit disconnected();
@@ -163,21 +146,18 @@ void ClientSocket::close()
     abandonAttempt();
 }
 
-void ClientSocket::abandonAttempt()
-{
+void ClientSocket::abandonAttempt() {
     ++m_attempt;
     // Qt 6.4 leaks the slot of a name lookup whose context dies before the answer, so
     // such a context lives on until the answer comes, which the attempt number then ignores.
-    if (m_lookupContext && !m_nameLookupPending)
-        delete m_lookupContext;
+    if (m_lookupContext && !m_nameLookupPending) delete m_lookupContext;
     m_lookupContext = nullptr;
     m_nameLookupPending = false;
     releaseDescriptor();
     m_state = State::Idle;
 }
 
-void ClientSocket::releaseDescriptor()
-{
+void ClientSocket::releaseDescriptor() {
     for (QSocketNotifier** notifier : {&m_readNotifier, &m_writeNotifier}) {
         if (*notifier) {
             (*notifier)->setEnabled(false);
@@ -194,10 +174,8 @@ void ClientSocket::releaseDescriptor()
     m_peerAddress.clear();
 }
 
-void ClientSocket::lookupFinished(quint64 attempt, const QHostInfo& info)
-{
-    if (attempt != m_attempt || m_state != State::LookingUp)
-        return;
+void ClientSocket::lookupFinished(quint64 attempt, const QHostInfo& info) {
+    if (attempt != m_attempt || m_state != State::LookingUp) return;
     m_lookupContext = nullptr;
     m_nameLookupPending = false;
 
@@ -210,29 +188,24 @@ void ClientSocket::lookupFinished(quint64 attempt, const QHostInfo& info)
         }
     }
     for (const QHostAddress& address : addresses) {
-        if (chosen)
-            break;
-        if (address.protocol() == QAbstractSocket::IPv6Protocol)
-            chosen = &address;
+        if (chosen) break;
+        if (address.protocol() == QAbstractSocket::IPv6Protocol) chosen = &address;
     }
     if (!chosen) {
         m_state = State::Idle;
-        const QString reason = info.error() == QHostInfo::NoError ? QStringLiteral("No address for the host")
-                                                                  : info.errorString();
-        m_errors.reportError(WindowsSocketErrorText(text::ToCp1251(reason), kLookupFailedCode,
-                                                    "ASync Lookup"));
+        const QString reason =
+            info.error() == QHostInfo::NoError ? QStringLiteral("No address for the host") : info.errorString();
+        m_errors.reportError(WindowsSocketErrorText(text::ToCp1251(reason), kLookupFailedCode, "ASync Lookup"));
         return;
     }
     const QHostAddress address = *chosen;
     m_state = State::Connecting;
     emit connecting();
-    if (attempt != m_attempt || m_state != State::Connecting)
-        return;
+    if (attempt != m_attempt || m_state != State::Connecting) return;
     startConnection(address);
 }
 
-void ClientSocket::startConnection(const QHostAddress& address)
-{
+void ClientSocket::startConnection(const QHostAddress& address) {
     sockaddr_storage storage{};
     socklen_t length = 0;
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
@@ -266,35 +239,28 @@ void ClientSocket::startConnection(const QHostAddress& address)
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &ClientSocket::onWritable);
 }
 
-void ClientSocket::failConnection(int errorNumber)
-{
+void ClientSocket::failConnection(int errorNumber) {
     abandonAttempt();
     m_errors.reportError(AsyncSocketErrorText(WinsockErrorCode(errorNumber)));
 }
 
-void ClientSocket::failOnApi(int errorNumber, const char* api)
-{
+void ClientSocket::failOnApi(int errorNumber, const char* api) {
     const bool wasActive = m_state == State::Active;
     abandonAttempt();
-    if (wasActive)
-        emit disconnected();
+    if (wasActive) emit disconnected();
     m_errors.reportError(WindowsSocketErrorText(SystemMessage(errorNumber), WinsockErrorCode(errorNumber), api));
 }
 
-void ClientSocket::onWritable()
-{
+void ClientSocket::onWritable() {
     if (m_state == State::Active) {
         flushPendingOutput();
         return;
     }
-    if (m_state != State::Connecting)
-        return;
+    if (m_state != State::Connecting) return;
     int error = 0;
     socklen_t size = sizeof error;
-    if (m_system.getsockopt(m_descriptor, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
-        error = errno;
-    if (error == EINPROGRESS || error == EALREADY || error == EINTR)
-        return;
+    if (m_system.getsockopt(m_descriptor, SOL_SOCKET, SO_ERROR, &error, &size) < 0) error = errno;
+    if (error == EINPROGRESS || error == EALREADY || error == EINTR) return;
     if (error != 0) {
         failConnection(error);
         return;
@@ -315,10 +281,8 @@ void ClientSocket::onWritable()
     emit connected();
 }
 
-void ClientSocket::onReadable()
-{
-    if (m_state != State::Active)
-        return;
+void ClientSocket::onReadable() {
+    if (m_state != State::Active) return;
     // Like the Windows Sockets read notice, the next one comes only after a read.
     m_readNotifier->setEnabled(false);
     if (m_pendingReadError == 0) {
@@ -341,29 +305,23 @@ void ClientSocket::onReadable()
     emit dataAvailable();
 }
 
-std::optional<std::string> ClientSocket::readAvailable()
-{
-    if (m_state != State::Active)
-        return std::string{};
+std::optional<std::string> ClientSocket::readAvailable() {
+    if (m_state != State::Active) return std::string{};
     std::string received;
     int error = m_pendingReadError;
     m_pendingReadError = 0;
     // One chunk for the socket's life: a read costs no allocation or zero-filling of a whole chunk.
-    if (m_readChunk.empty())
-        m_readChunk.resize(kReadChunk);
+    if (m_readChunk.empty()) m_readChunk.resize(kReadChunk);
     while (error == 0 && received.size() < kMaxReadPerCall) {
         const ssize_t count = m_system.recv(m_descriptor, m_readChunk.data(), m_readChunk.size(), 0);
         if (count < 0) {
             const int recvError = errno;
-            if (recvError == EINTR)
-                continue;
-            if (recvError != EAGAIN && recvError != EWOULDBLOCK)
-                error = recvError;
+            if (recvError == EINTR) continue;
+            if (recvError != EAGAIN && recvError != EWOULDBLOCK) error = recvError;
             break;
         }
         received.append(m_readChunk.data(), std::size_t(count));
-        if (std::size_t(count) < m_readChunk.size())
-            break;
+        if (std::size_t(count) < m_readChunk.size()) break;
     }
     if (error != 0 && received.empty()) {
         failOnApi(error, "recv");
@@ -374,8 +332,7 @@ std::optional<std::string> ClientSocket::readAvailable()
         m_pendingReadError = error;
         const quint64 attempt = m_attempt;
         QTimer::singleShot(0, this, [this, attempt] {
-            if (attempt == m_attempt && m_state == State::Active)
-                emit dataAvailable();
+            if (attempt == m_attempt && m_state == State::Active) emit dataAvailable();
         });
         return received;
     }
@@ -383,10 +340,8 @@ std::optional<std::string> ClientSocket::readAvailable()
     return received;
 }
 
-bool ClientSocket::sendText(std::string_view text)
-{
-    if (m_state != State::Active)
-        return false;
+bool ClientSocket::sendText(std::string_view text) {
+    if (m_state != State::Active) return false;
     if (!m_pendingOutput.empty()) {
         m_pendingOutput.append(text);
         return true;
@@ -411,16 +366,13 @@ bool ClientSocket::sendText(std::string_view text)
     return true;
 }
 
-void ClientSocket::flushPendingOutput()
-{
+void ClientSocket::flushPendingOutput() {
     while (!m_pendingOutput.empty()) {
         const ssize_t sent = m_system.send(m_descriptor, m_pendingOutput.data(), m_pendingOutput.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             const int sendError = errno;
-            if (sendError == EINTR)
-                continue;
-            if (sendError == EAGAIN || sendError == EWOULDBLOCK)
-                return;
+            if (sendError == EINTR) continue;
+            if (sendError == EAGAIN || sendError == EWOULDBLOCK) return;
             failOnApi(sendError, "send");
             return;
         }

@@ -35,7 +35,7 @@ std::string InvalidSettingMessage(std::string_view setting);
 // The server named by the environment, or the complaint about a malformed value for the program to show.
 struct ServerSetting {
     std::optional<Endpoint> server;
-    std::string complaint;  // InvalidSettingMessage of the value when server is empty
+    std::string complaint; // InvalidSettingMessage of the value when server is empty
 };
 
 // ServerFromSetting of VARKON_STATUS_SERVER, with the complaint when its value is malformed.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fetch/fetch_once.h"
 
-#include "report/error_reporter.h"
 #include "fetch/status_fetch.h"
+#include "report/error_reporter.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -13,10 +13,8 @@ namespace {
 
 class FirstErrorReporter : public report::ErrorReporter {
 public:
-    void reportError(const std::string& message) override
-    {
-        if (m_first.empty())
-            m_first = message;
+    void reportError(const std::string& message) override {
+        if (m_first.empty()) m_first = message;
     }
     const std::string& first() const { return m_first; }
 
@@ -26,8 +24,7 @@ private:
 
 } // namespace
 
-std::string TimeoutText(WaitStage stage, const Endpoint& server, std::chrono::seconds timeout)
-{
+std::string TimeoutText(WaitStage stage, const Endpoint& server, std::chrono::seconds timeout) {
     const std::string where = server.host + " port " + std::to_string(server.port);
     const std::string after = " in " + std::to_string(timeout.count()) + " s";
     switch (stage) {
@@ -39,8 +36,7 @@ std::string TimeoutText(WaitStage stage, const Endpoint& server, std::chrono::se
 }
 
 FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const std::string& cp1251)>& onStatus,
-                       std::chrono::seconds timeout)
-{
+                       std::chrono::seconds timeout) {
     QEventLoop loop;
     // One timer for the stage the fetch waits in, started again by every step forward (each
     // one shows a status text), so that a slow but steady server is never cut off. Declared
@@ -59,8 +55,7 @@ FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const st
     FirstErrorReporter errors;
     StatusFetch fetch(server, errors);
     QObject::connect(&fetch, &StatusFetch::statusText, [&](const std::string& text) {
-        if (onStatus)
-            onStatus(text);
+        if (onStatus) onStatus(text);
     });
     QObject::connect(&fetch, &StatusFetch::pageReceived, [&](const std::string& page) { outcome.page = page; });
     // A failure's report follows the end within the same call, so it is recorded before the loop returns.
@@ -68,8 +63,7 @@ FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const st
 
     const auto enter = [&](WaitStage next) {
         stage = next;
-        if (timeout.count() > 0)
-            watchdog.start(std::chrono::milliseconds(timeout));
+        if (timeout.count() > 0) watchdog.start(std::chrono::milliseconds(timeout));
     };
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
         timedOut = true;
@@ -86,8 +80,7 @@ FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const st
     });
     enter(WaitStage::NameLookup);
     fetch.N1Click();
-    if (!ended)
-        loop.exec();
+    if (!ended) loop.exec();
     outcome.error = errors.first();
     if (timedOut && outcome.error.empty()) {
         outcome.page.reset();

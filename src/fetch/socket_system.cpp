@@ -9,8 +9,7 @@
 
 namespace varkon::fetch {
 
-const SocketSystem& RealSocketSystem()
-{
+const SocketSystem& RealSocketSystem() {
     static const SocketSystem real{
         ::socket,
         ::connect,

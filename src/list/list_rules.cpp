@@ -10,8 +10,8 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace varkon::list {
@@ -28,8 +28,7 @@ struct TextKey {
 
 std::uint64_t PrefixOf(std::string_view s) noexcept {
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    for (std::size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
     return prefix;
 }
 
@@ -88,7 +87,8 @@ std::vector<std::uint32_t> SortByNumber(std::size_t count, int column, const Cel
 // where a naive search slows down on a long filter against a long name.
 std::size_t FindBytes(std::string_view text, std::string_view needle) noexcept {
     const void* found = ::memmem(text.data(), text.size(), needle.data(), needle.size());
-    return found == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
 // The players whose lower-cased name holds filterLower (longer than a short filter), in table order, written
@@ -235,8 +235,7 @@ std::vector<std::uint32_t> FilterRows(const players::Stats& stats, std::string_v
     return MatchFilter(stats, filterText).rows;
 }
 
-FilterMatch MatchFilter(const players::Stats& stats, std::string_view filterText,
-                        std::optional<FilterMatch> previous) {
+FilterMatch MatchFilter(const players::Stats& stats, std::string_view filterText, std::optional<FilterMatch> previous) {
     FilterMatch match{text::LowerCase1251(filterText), {}};
     // A name that holds the new filter holds the previous one too.
     const bool narrow = previous && previous->rows.size() < stats.size() &&
@@ -271,12 +270,10 @@ int CompareText(std::string_view a, std::string_view b) noexcept {
 std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const CellText& cellText) {
     switch (column) {
     case NameColumn:
-    case GuildColumn:
-        return SortByText(count, column, cellText);
+    case GuildColumn: return SortByText(count, column, cellText);
     case KarmaColumn:
     case KillsColumn:
-    case FameColumn:
-        return SortByNumber(count, column, cellText);
+    case FameColumn: return SortByNumber(count, column, cellText);
     default: {
         std::vector<std::uint32_t> order(count);
         std::iota(order.begin(), order.end(), 0u);
@@ -291,7 +288,8 @@ std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_vi
     return shown;
 }
 
-void ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn, std::vector<std::uint32_t>& shown) {
+void ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn,
+               std::vector<std::uint32_t>& shown) {
     const std::vector<std::uint32_t>& kept = match.rows;
     if (sortColumn < 0 || sortColumn >= kColumnCount || kept.size() < 2) {
         shown.assign(kept.begin(), kept.end());

@@ -51,6 +51,7 @@ std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const Cell
 std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_view filterText, int sortColumn);
 
 // ShownRows of a filter's match over stats, written over shown so that its storage is reused: the match's rows, stably sorted by column 0-4 (-1 or any other column: table order).
-void ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn, std::vector<std::uint32_t>& shown);
+void ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn,
+               std::vector<std::uint32_t>& shown);
 
 } // namespace varkon::list

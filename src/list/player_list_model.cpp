@@ -96,12 +96,9 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumnCount) return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return text::FromCp1251(cellText(index.row(), index.column()));
-    case Qt::BackgroundRole:
-        return QBrush(ListView1CustomDrawItem(index.row()));
-    default:
-        return {};
+    case Qt::EditRole: return text::FromCp1251(cellText(index.row(), index.column()));
+    case Qt::BackgroundRole: return QBrush(ListView1CustomDrawItem(index.row()));
+    default: return {};
     }
 }
 

@@ -176,8 +176,7 @@ void TakeCells(std::string_view row, const CellMarks& marks, std::string_view (&
         while (close < marks.closes.size() && marks.closes[close] < offset) ++close;
         const std::string_view rest = row.substr(offset);
         const long long p = open < marks.opens.size() ? static_cast<long long>(marks.opens[open] - offset) + 1 : 0;
-        const long long q =
-            close < marks.closes.size() ? static_cast<long long>(marks.closes[close] - offset) + 1 : 0;
+        const long long q = close < marks.closes.size() ? static_cast<long long>(marks.closes[close] - offset) + 1 : 0;
         cell = CopyRange(rest, p + 4, q - 1);
         offset += std::min(static_cast<std::size_t>(q + 4), rest.size());
     }
@@ -188,7 +187,6 @@ std::optional<std::int32_t> NumberOfCell(std::string_view cell) {
     if (std::find(cell.begin(), cell.end(), '<') == cell.end()) return text::ParseInt32(cell);
     return text::ParseInt32(StripTags(cell));
 }
-
 
 } // namespace
 

@@ -84,8 +84,8 @@ public:
     const std::uint64_t* lowerNameEnds() const noexcept { return m_lowerNameEnds.data(); }
 
 private:
-    friend void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills,
-                        std::int32_t fame, std::string_view guild);
+    friend void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
+                        std::string_view guild);
 
     // A player's texts: Name, KarmaText, KillsText, FameText and Guild end to end from textStart up to the
     // next player's textStart. The name is as long as its lower-cased form.

@@ -15,9 +15,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -372,7 +372,8 @@ TEST_F(FormTest, ShadingFromPixelsWhiteFirstAndFollowsSort) {
 }
 
 TEST_F(FormTest, F5FromFilterBoxStartsAndStops) {
-    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
+    m_server = std::make_unique<TestServer>(
+        std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
     Open(m_server->port());
     m_edit->setFocus();
     const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
@@ -401,7 +402,8 @@ void AnswerQuestion(QMessageBox::StandardButton answer, QString* text, QString* 
 }
 
 TEST_F(FormTest, ExitQuestionNoKeepsRunningFetch) {
-    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
+    m_server = std::make_unique<TestServer>(
+        std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
     Open(m_server->port());
     const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
     m_form->N1Click();
@@ -418,7 +420,8 @@ TEST_F(FormTest, ExitQuestionNoKeepsRunningFetch) {
 }
 
 TEST_F(FormTest, ExitQuestionYesClosesWithoutHandlers) {
-    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\nabc"}}, Ending::Hold}});
+    m_server = std::make_unique<TestServer>(
+        std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\nabc"}}, Ending::Hold}});
     Open(m_server->port());
     const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
     m_form->N1Click();

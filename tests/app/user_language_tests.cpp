@@ -51,7 +51,7 @@ struct LanguageCase {
     QLocale qtLocale;         // the locale whose Qt catalogue is loaded
     QString yes;
     QString no;
-    QString resetError;       // the error box's text after a reset while reading
+    QString resetError; // the error box's text after a reset while reading
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* out) {
@@ -75,7 +75,8 @@ void ReadNextBox(ShownBox* shown, QMessageBox::StandardButton close) {
         poll->deleteLater();
         if (box == nullptr) return;
         shown->text = box->text();
-        for (QAbstractButton* button : box->buttons()) shown->buttons.push_back(button->text().remove(QLatin1Char('&')));
+        for (QAbstractButton* button : box->buttons())
+            shown->buttons.push_back(button->text().remove(QLatin1Char('&')));
         box->button(close)->click();
     });
     poll->start();
@@ -85,7 +86,8 @@ class UserLanguageTest : public ::testing::TestWithParam<LanguageCase> {
 protected:
     void SetUp() override {
         m_locale = std::make_unique<LocaleScope>(GetParam().systemLocale);
-        ASSERT_TRUE(m_locale->ok()) << GetParam().systemLocale << " is missing (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8)";
+        ASSERT_TRUE(m_locale->ok()) << GetParam().systemLocale
+                                    << " is missing (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8)";
         m_qtTexts = varkon::app::QtTranslations(GetParam().qtLocale);
         if (m_qtTexts) QApplication::installTranslator(m_qtTexts.get());
     }
@@ -148,9 +150,10 @@ TEST_P(UserLanguageTest, RefusedErrorBoxShowsTheCode) {
 INSTANTIATE_TEST_SUITE_P(
     Window, UserLanguageTest,
     ::testing::Values(
-        LanguageCase{"Russian", "ru_RU.UTF-8", QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("Да"),
-                     QStringLiteral("Нет"),
-                     QStringLiteral("Windows socket error: Соединение разорвано другой стороной (10054), on API 'recv'")},
+        LanguageCase{
+            "Russian", "ru_RU.UTF-8", QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("Да"),
+            QStringLiteral("Нет"),
+            QStringLiteral("Windows socket error: Соединение разорвано другой стороной (10054), on API 'recv'")},
         LanguageCase{"C", "C", QLocale::c(), QStringLiteral("Yes"), QStringLiteral("No"),
                      QStringLiteral("Windows socket error: Connection reset by peer (10054), on API 'recv'")},
         // Qt has no catalogue for Zulu: its buttons stay English.
@@ -201,11 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The count item is found as a screen reader finds it, as a child of the menu bar, and its
 // name says what the number counts.
 TEST(AccessibleCountItem, NamesTheNumberOfShownPlayers) {
-    const std::string page =
-        "HTTP/1.0 200 OK\r\n\r\n<table>"
-        "<tr class=r><td>Mark</td><td>5</td><td>1</td><td>10</td><td>Stars</td></tr>"
-        "<tr class=r><td>Emma</td><td>-3</td><td>2</td><td>30</td><td></td></tr>"
-        "<tr class=r><td>Anna</td><td>7</td><td>4</td><td>40</td><td>Radar</td></tr></table>\r\n";
+    const std::string page = "HTTP/1.0 200 OK\r\n\r\n<table>"
+                             "<tr class=r><td>Mark</td><td>5</td><td>1</td><td>10</td><td>Stars</td></tr>"
+                             "<tr class=r><td>Emma</td><td>-3</td><td>2</td><td>30</td><td></td></tr>"
+                             "<tr class=r><td>Anna</td><td>7</td><td>4</td><td>40</td><td>Radar</td></tr></table>\r\n";
     TestServer server({ConnectionScript{true, {Piece{page}}, Ending::Close}});
     varkon::errorbox::ErrorBox errors;
     TForm1 form(varkon::fetch::Endpoint{"127.0.0.1", server.port()}, errors);

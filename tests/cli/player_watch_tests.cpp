@@ -21,11 +21,13 @@ struct WatchCase {
     const char* name;
     std::optional<std::string> filter;
     int sortColumn;
-    std::vector<std::vector<Player>> tables;        // one per successful fetch
-    std::vector<std::vector<std::string>> events;   // per table: "<event> <name> <karma>"
+    std::vector<std::vector<Player>> tables;      // one per successful fetch
+    std::vector<std::vector<std::string>> events; // per table: "<event> <name> <karma>"
 };
 
-std::ostream& operator<<(std::ostream& out, const WatchCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const WatchCase& c) {
+    return out << c.name;
+}
 
 class PlayerWatchTest : public testing::TestWithParam<WatchCase> {};
 
@@ -38,8 +40,8 @@ TEST_P(PlayerWatchTest, ReportsEveryChangeOnce) {
         for (const Player& player : c.tables[i]) varkon::players::AddStat(stats, player.name, player.karma, 0, 0, "");
         std::vector<std::string> events;
         for (const varkon::cli::WatchLine& line : watch.update(stats))
-            events.push_back(std::string(varkon::cli::WatchEventName(line.event)) + " " + std::string(line.player.Name) + " " +
-                             std::to_string(line.player.Karma));
+            events.push_back(std::string(varkon::cli::WatchEventName(line.event)) + " " +
+                             std::string(line.player.Name) + " " + std::to_string(line.player.Karma));
         EXPECT_EQ(events, c.events[i]) << "fetch " << i + 1;
     }
 }

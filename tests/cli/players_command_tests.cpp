@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 namespace {
 
 const std::string kBinary = VARKON_PLAYERS_BINARY;
@@ -26,7 +25,9 @@ const std::string kSourceDir = VARKON_SOURCE_DIR;
 const std::string kSample = kSourceDir + "/data/sample-status.raw";
 const std::string kSamplePlayers = "300"; // data/README.md: the sample holds 300 players the rules keep
 
-std::string Fixture(const std::string& name) { return kSourceDir + "/tests/data/" + name; }
+std::string Fixture(const std::string& name) {
+    return kSourceDir + "/tests/data/" + name;
+}
 
 using Result = varkon::testsupport::ChildRun;
 
@@ -71,7 +72,9 @@ struct OutputCase {
     std::string out;
 };
 
-std::ostream& operator<<(std::ostream& out, const OutputCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const OutputCase& c) {
+    return out << c.name;
+}
 
 std::vector<std::string> Resolve(const std::vector<std::string>& args) {
     std::vector<std::string> resolved;
@@ -103,44 +106,60 @@ const std::string kHedgehogAsks = "\xD0\x81\xD0\xB6?\t4\t5\t6\t\n";
 const std::string kBlackberry = "\xD0\x95\xD0\xB6\xD0\xB5\xD0\xB2\xD0\xB8\xD0\xBA\xD0\xB0\t7\t8\t9\t\n";
 
 const OutputCase kOutputCases[] = {
-    {"WorkedExample", {"--page", "@cli-worked-example.raw"},
+    {"WorkedExample",
+     {"--page", "@cli-worked-example.raw"},
      std::string(kHeader) + "Bob\t-12\t3\t1500\t\nAnna\t7\t0\t16\tKnights\n"},
-    {"WorkedExampleJson", {"--page", "@cli-worked-example.raw", "--format", "json"},
+    {"WorkedExampleJson",
+     {"--page", "@cli-worked-example.raw", "--format", "json"},
      "[\n{\"name\": \"Bob\", \"karma\": -12, \"kills\": 3, \"fame\": 1500, \"guild\": \"\"},\n"
      "{\"name\": \"Anna\", \"karma\": 7, \"kills\": 0, \"fame\": 16, \"guild\": \"Knights\"}\n]\n"},
     {"NoPlayersTsv", {"--page", "@cli-not-found.raw"}, kHeader},
     {"NoPlayersJson", {"--page", "@cli-not-found.raw", "--format", "json"}, "[]\n"},
-    {"ListPageOrder", {"--page", "@cli-list.raw"},
+    {"ListPageOrder",
+     {"--page", "@cli-list.raw"},
      kHeader + kBob + kNoName + kAlice + kMark + kArthur + kHedgehog + kFir},
     {"FilterSearchesNamesOnly", {"--page", "@cli-list.raw", "--filter", "ar"}, kHeader + kMark + kArthur},
     {"FilterUtf8CapitalYo", {"--page", "@cli-list.raw", "--filter", "\xD0\x81"}, kHeader + kHedgehog + kFir},
     {"FilterWithoutMatch", {"--page", "@cli-list.raw", "--filter", "zz", "--sort", "name"}, kHeader},
-    {"SortByName", {"--page", "@cli-list.raw", "--sort", "name"},
+    {"SortByName",
+     {"--page", "@cli-list.raw", "--sort", "name"},
      kHeader + kAlice + kArthur + kBob + kMark + kHedgehog + kFir + kNoName},
-    {"SortByColumnOne", {"--page", "@cli-list.raw", "--sort", "1"},
+    {"SortByColumnOne",
+     {"--page", "@cli-list.raw", "--sort", "1"},
      kHeader + kAlice + kHedgehog + kBob + kMark + kFir + kArthur + kNoName},
-    {"SortByKills", {"--page", "@cli-list.raw", "--sort", "kills"},
+    {"SortByKills",
+     {"--page", "@cli-list.raw", "--sort", "kills"},
      kHeader + kFir + kHedgehog + kArthur + kMark + kAlice + kNoName + kBob},
-    {"SortByFame", {"--page", "@cli-list.raw", "--sort=3"},
+    {"SortByFame",
+     {"--page", "@cli-list.raw", "--sort=3"},
      kHeader + kHedgehog + kAlice + kMark + kArthur + kBob + kNoName + kFir},
-    {"SortByGuild", {"--page", "@cli-list.raw", "--sort", "guild"},
+    {"SortByGuild",
+     {"--page", "@cli-list.raw", "--sort", "guild"},
      kHeader + kBob + kMark + kFir + kAlice + kHedgehog + kNoName + kArthur},
-    {"FilterCharacterOutsideTheCodePageMatchesNothing", {"--page", "@cli-question-mark.raw", "--filter", "\xE6\xBC\xA2"},
+    {"FilterCharacterOutsideTheCodePageMatchesNothing",
+     {"--page", "@cli-question-mark.raw", "--filter", "\xE6\xBC\xA2"},
      kHeader},
     {"FilterCyrillicThenOutsideTheCodePageMatchesNothing",
-     {"--page", "@cli-question-mark.raw", "--filter", "\xD0\x81\xD0\xB6\xE6\xBC\xA2"}, kHeader},
-    {"FilterQuestionMarkMatchesOnlyQuestionMarks", {"--page", "@cli-question-mark.raw", "--filter", "?"},
+     {"--page", "@cli-question-mark.raw", "--filter", "\xD0\x81\xD0\xB6\xE6\xBC\xA2"},
+     kHeader},
+    {"FilterQuestionMarkMatchesOnlyQuestionMarks",
+     {"--page", "@cli-question-mark.raw", "--filter", "?"},
      kHeader + kWho + kHedgehogAsks},
-    {"FilterCyrillicCapitals", {"--page", "@cli-question-mark.raw", "--filter", "\xD0\x81\xD0\x96"},
+    {"FilterCyrillicCapitals",
+     {"--page", "@cli-question-mark.raw", "--filter", "\xD0\x81\xD0\x96"},
      kHeader + kHedgehogAsks},
-    {"FilterCyrillicSmall", {"--page", "@cli-question-mark.raw", "--filter", "\xD0\xB5\xD0\xB6"},
+    {"FilterCyrillicSmall",
+     {"--page", "@cli-question-mark.raw", "--filter", "\xD0\xB5\xD0\xB6"},
      kHeader + kBlackberry},
-    {"FilterThenSort", {"--page", "@cli-list.raw", "--filter", "A", "--sort", "kills"},
+    {"FilterThenSort",
+     {"--page", "@cli-list.raw", "--filter", "A", "--sort", "kills"},
      kHeader + kArthur + kMark + kAlice},
-    {"EscapesTsv", {"--page", "@cli-escapes.raw"},
+    {"EscapesTsv",
+     {"--page", "@cli-escapes.raw"},
      std::string(kHeader) + "Tab\\there\t1\t2\t3\tback\\\\slash\n" + "Say \"hi\"\t1\t2\t3\t\\x01\\x1f\\x7f\n" +
          "\\x98\xE2\x82\xAC\xD0\x81\xD1\x91\t1\t2\t3\t&nbsp;\n"},
-    {"EscapesJson", {"--page", "@cli-escapes.raw", "--format", "json"},
+    {"EscapesJson",
+     {"--page", "@cli-escapes.raw", "--format", "json"},
      "[\n{\"name\": \"Tab\\there\", \"karma\": 1, \"kills\": 2, \"fame\": 3, \"guild\": \"back\\\\slash\"},\n"
      "{\"name\": \"Say \\\"hi\\\"\", \"karma\": 1, \"kills\": 2, \"fame\": 3, \"guild\": \"\\u0001\\u001f\x7f\"},\n"
      "{\"name\": \"\xC2\x98\xE2\x82\xAC\xD0\x81\xD1\x91\", \"karma\": 1, \"kills\": 2, \"fame\": 3, "
@@ -164,7 +183,9 @@ struct BadCallCase {
     std::string errorLine; // the first line on standard error
 };
 
-std::ostream& operator<<(std::ostream& out, const BadCallCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const BadCallCase& c) {
+    return out << c.name;
+}
 
 class BadCallTest : public testing::TestWithParam<BadCallCase> {};
 
@@ -186,13 +207,17 @@ const BadCallCase kBadCalls[] = {
     {"ColumnNegative", {"--page", kSample, "--sort", "-1"}, "varkon-players: no such column '-1'"},
     {"UnknownFormat", {"--page", kSample, "--format", "csv"}, "varkon-players: no such format 'csv'"},
     {"ExtraArgument", {"--page", kSample, "more"}, "varkon-players: unexpected argument 'more'"},
-    {"FilterNotUtf8", {"--page", kSample, "--filter", "\xFF"},
+    {"FilterNotUtf8",
+     {"--page", kSample, "--filter", "\xFF"},
      "varkon-players: the text of '--filter' is not valid UTF-8"},
-    {"FilterCutUtf8", {"--page", kSample, "--filter", "ab\xD0"},
+    {"FilterCutUtf8",
+     {"--page", kSample, "--filter", "ab\xD0"},
      "varkon-players: the text of '--filter' is not valid UTF-8"},
-    {"WatchWithPage", {"--page", kSample, "--watch", "5"},
+    {"WatchWithPage",
+     {"--page", kSample, "--watch", "5"},
      "varkon-players: '--watch' fetches from the status server and cannot read '--page'"},
-    {"TimeoutNotANumber", {"--page", kSample, "--timeout", "5s"},
+    {"TimeoutNotANumber",
+     {"--page", kSample, "--timeout", "5s"},
      "varkon-players: '--timeout' takes whole seconds from 0 to 86400, not '5s'"},
 };
 
@@ -219,7 +244,9 @@ struct UnreadableCase {
     std::string reason;
 };
 
-std::ostream& operator<<(std::ostream& out, const UnreadableCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const UnreadableCase& c) {
+    return out << c.name;
+}
 
 class UnreadableFileTest : public testing::TestWithParam<UnreadableCase> {};
 
@@ -258,7 +285,9 @@ struct RejectedInputCase {
     std::string reason;
 };
 
-std::ostream& operator<<(std::ostream& out, const RejectedInputCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const RejectedInputCase& c) {
+    return out << c.name;
+}
 
 class RejectedInputTest : public testing::TestWithParam<RejectedInputCase> {};
 
@@ -425,8 +454,8 @@ TEST_F(SamplePage, JsonHoldsTheSameRows) {
     EXPECT_EQ(lines.front(), "[");
     EXPECT_EQ(lines[lines.size() - 2], "]");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string numbers = ", \"karma\": " + rows[i][1] + ", \"kills\": " + rows[i][2] +
-                                    ", \"fame\": " + rows[i][3] + ", \"guild\": ";
+        const std::string numbers =
+            ", \"karma\": " + rows[i][1] + ", \"kills\": " + rows[i][2] + ", \"fame\": " + rows[i][3] + ", \"guild\": ";
         EXPECT_TRUE(lines[i + 1].starts_with("{\"name\": \"")) << lines[i + 1];
         EXPECT_NE(lines[i + 1].find(numbers), std::string::npos) << lines[i + 1];
         EXPECT_TRUE(lines[i + 1].ends_with(i + 1 < rows.size() ? "}," : "}")) << lines[i + 1];

@@ -10,12 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <utility>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -36,14 +36,12 @@ const std::string kRequest = "GET /status/ HTTP/1.0\r\n"
                              "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
                              "\r\n";
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::string Fixture(const char* name)
-{
+std::string Fixture(const char* name) {
     return std::string(VARKON_TEST_DATA_DIR) + "/" + name;
 }
 
@@ -51,8 +49,7 @@ using PlayersRun = varkon::testsupport::ChildRun;
 using PlayersChild = varkon::testsupport::ChildProcess;
 
 // The value of an environment variable, "" when it is not set.
-std::string EnvironmentValue(const char* name)
-{
+std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
@@ -61,40 +58,34 @@ std::string EnvironmentValue(const char* name)
 // "NAME=value" entries of extraEnv; stderr goes to the file errPath (a terminal when it is a
 // pty's name) or is collected.
 PlayersChild StartPlayers(const std::vector<std::string>& args, const std::string& server,
-                          const std::string& errPath = {}, const std::vector<std::string>& extraEnv = {})
-{
+                          const std::string& errPath = {}, const std::vector<std::string>& extraEnv = {}) {
     varkon::testsupport::ChildOptions options;
     options.errPath = errPath;
     options.unsetNames = {"VARKON_STATUS_SERVER"};
-    for (const std::string& entry : extraEnv)
-        options.unsetNames.push_back(entry.substr(0, entry.find('=')));
+    for (const std::string& entry : extraEnv) options.unsetNames.push_back(entry.substr(0, entry.find('=')));
     options.setEntries = extraEnv;
-    if (!server.empty())
-        options.setEntries.push_back("VARKON_STATUS_SERVER=" + server);
+    if (!server.empty()) options.setEntries.push_back("VARKON_STATUS_SERVER=" + server);
     return varkon::testsupport::StartChild(VARKON_PLAYERS_BINARY, args, options);
 }
 
 // Waits for the child to end, killing it after limit, and collects what it wrote.
-PlayersRun FinishPlayers(const PlayersChild& child, std::chrono::milliseconds limit = 10s)
-{
+PlayersRun FinishPlayers(const PlayersChild& child, std::chrono::milliseconds limit = 10s) {
     return varkon::testsupport::FinishChild(child, limit);
 }
 
 // The environment entries that make a child speak language: LANG set, every other locale setting emptied.
-std::vector<std::string> LanguageEnvironment(const std::string& language)
-{
+std::vector<std::string> LanguageEnvironment(const std::string& language) {
     std::vector<std::string> entries{"LANG=" + language};
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC", "LC_TIME",
-                             "LC_MONETARY", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
-                             "LC_IDENTIFICATION"})
+    for (const char* name :
+         {"LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC", "LC_TIME", "LC_MONETARY",
+          "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
         entries.push_back(std::string(name) + "=");
     return entries;
 }
 
 // Runs varkon-players as StartPlayers does; killed after 10 s.
 PlayersRun RunPlayers(const std::vector<std::string>& args, const std::string& server, const std::string& errPath = {},
-                      const std::vector<std::string>& extraEnv = {})
-{
+                      const std::vector<std::string>& extraEnv = {}) {
     return FinishPlayers(StartPlayers(args, server, errPath, extraEnv));
 }
 
@@ -104,13 +95,14 @@ struct OptionsCase {
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FetchedTableTest : public ::testing::TestWithParam<OptionsCase> {};
 
 // The fetched page prints exactly as the same page read with --page does.
-TEST_P(FetchedTableTest, PrintsTheTableOfTheFetchedPage)
-{
+TEST_P(FetchedTableTest, PrintsTheTableOfTheFetchedPage) {
     const std::string page = ReadFile(Fixture("fetch_page.raw"));
     ASSERT_FALSE(page.empty());
     TestServer server({ConnectionScript{true, {Piece{page.substr(0, 100)}, Piece{page.substr(100), 30ms}}}});
@@ -137,16 +129,17 @@ struct FailureCase {
     std::vector<ConnectionScript> scripts; // none: a refusing port
     std::string server;                    // used when set, instead of the test server
     int status;
-    std::string err;                       // the whole of standard error; "*" ends a prefix
+    std::string err; // the whole of standard error; "*" ends a prefix
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FetchFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(FetchFailureTest, SaysWhyAndExitsNonZero)
-{
+TEST_P(FetchFailureTest, SaysWhyAndExitsNonZero) {
     const FailureCase& c = GetParam();
     std::unique_ptr<TestServer> server;
     std::string address = c.server;
@@ -168,19 +161,25 @@ TEST_P(FetchFailureTest, SaysWhyAndExitsNonZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FetchFailureTest,
-    ::testing::Values(
-        FailureCase{"Refused", {}, "", 1, "varkon-players: Asynchronous socket error 10061\n"},
-        FailureCase{"NothingSent", {ConnectionScript{true, {}, Ending::Close}}, "", 1,
-                    "varkon-players: the status server 127.0.0.1 port *"},
-        FailureCase{"ResetWhileReading",
-                    {ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}}, "", 1,
-                    "varkon-players: Windows socket error: *"},
-        FailureCase{"InvalidServerSetting", {}, "127.0.0.1:http", 2,
-                    "VARKON_STATUS_SERVER=\"127.0.0.1:http\" is not a valid server*"}),
+    ::testing::Values(FailureCase{"Refused", {}, "", 1, "varkon-players: Asynchronous socket error 10061\n"},
+                      FailureCase{"NothingSent",
+                                  {ConnectionScript{true, {}, Ending::Close}},
+                                  "",
+                                  1,
+                                  "varkon-players: the status server 127.0.0.1 port *"},
+                      FailureCase{"ResetWhileReading",
+                                  {ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}},
+                                  "",
+                                  1,
+                                  "varkon-players: Windows socket error: *"},
+                      FailureCase{"InvalidServerSetting",
+                                  {},
+                                  "127.0.0.1:http",
+                                  2,
+                                  "VARKON_STATUS_SERVER=\"127.0.0.1:http\" is not a valid server*"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PlayersFetch, ResetNamesTheReceiveOperation)
-{
+TEST(PlayersFetch, ResetNamesTheReceiveOperation) {
     TestServer server({ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}});
     const PlayersRun run = RunPlayers({}, server.address());
     EXPECT_EQ(run.status, 1);
@@ -190,23 +189,21 @@ TEST(PlayersFetch, ResetNamesTheReceiveOperation)
 struct LanguageCase {
     const char* name;
     std::string language;
-    std::string resetError;   // standard error after a reset while reading, UTF-8
+    std::string resetError; // standard error after a reset while reading, UTF-8
     friend void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FetchErrorLanguageTest : public ::testing::TestWithParam<LanguageCase> {};
 
 // The system's part of an error reads in the user's language, in the terminal's UTF-8.
-TEST_P(FetchErrorLanguageTest, ResetReadsInTheUsersLanguage)
-{
+TEST_P(FetchErrorLanguageTest, ResetReadsInTheUsersLanguage) {
     TestServer server({ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}});
     const PlayersRun run = RunPlayers({}, server.address(), {}, LanguageEnvironment(GetParam().language));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, GetParam().resetError);
 }
 
-TEST_P(FetchErrorLanguageTest, RefusedIsTheCodeInEveryLanguage)
-{
+TEST_P(FetchErrorLanguageTest, RefusedIsTheCodeInEveryLanguage) {
     const std::string address = "127.0.0.1:" + std::to_string(varkon::testsupport::RefusingPort());
     const PlayersRun run = RunPlayers({}, address, {}, LanguageEnvironment(GetParam().language));
     EXPECT_EQ(run.status, 1);
@@ -219,12 +216,12 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"RussianUtf8", "ru_RU.UTF-8",
                      "varkon-players: Windows socket error: Соединение разорвано другой стороной (10054), on API "
                      "'recv'\n"},
-        LanguageCase{"C", "C", "varkon-players: Windows socket error: Connection reset by peer (10054), on API 'recv'\n"}),
+        LanguageCase{"C", "C",
+                     "varkon-players: Windows socket error: Connection reset by peer (10054), on API 'recv'\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Standard error that is a terminal gets every status text, in UTF-8, one per line.
-TEST(PlayersFetch, StatusTextsGoToATerminal)
-{
+TEST(PlayersFetch, StatusTextsGoToATerminal) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
@@ -236,8 +233,7 @@ TEST(PlayersFetch, StatusTextsGoToATerminal)
     std::string shown;
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     char buffer[4096];
-    for (ssize_t count; (count = ::read(master, buffer, sizeof buffer)) > 0;)
-        shown.append(buffer, std::size_t(count));
+    for (ssize_t count; (count = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, std::size_t(count));
     ::close(master);
     std::string expected = "Соединение в 127.0.0.1 ...\n"
                            "Соединение с 127.0.0.1 (127.0.0.1) установлено\n"
@@ -245,8 +241,7 @@ TEST(PlayersFetch, StatusTextsGoToATerminal)
                            "Все\n";
     std::string onTerminal;
     for (char c : shown) {
-        if (c != '\r')
-            onTerminal += c;
+        if (c != '\r') onTerminal += c;
     }
     EXPECT_EQ(onTerminal, expected);
 }
@@ -260,34 +255,30 @@ struct PageRow {
     std::string guild;
 };
 
-std::string PageOf(const std::vector<PageRow>& rows)
-{
+std::string PageOf(const std::vector<PageRow>& rows) {
     std::string page = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>\r\n<table>"
                        "<tr ><td>Name</td><td>Karma</td><td>Kills</td><td>Fame</td><td>Guild</td></tr>";
     for (const PageRow& row : rows)
-        page += "<tr ><td>" + row.name + "</td><td>" + std::to_string(row.karma) + "</td><td>"
-            + std::to_string(row.kills) + "</td><td>" + std::to_string(row.fame) + "</td><td>" + row.guild
-            + "</td></tr>";
+        page += "<tr ><td>" + row.name + "</td><td>" + std::to_string(row.karma) + "</td><td>" +
+                std::to_string(row.kills) + "</td><td>" + std::to_string(row.fame) + "</td><td>" + row.guild +
+                "</td></tr>";
     return page + "</table>\r\n</body></html>\r\n";
 }
 
-ConnectionScript Serving(const std::vector<PageRow>& rows)
-{
+ConnectionScript Serving(const std::vector<PageRow>& rows) {
     return ConnectionScript{true, {Piece{PageOf(rows)}}, Ending::Close};
 }
 
 // Accepts, reads the request and says nothing until the client goes away.
-ConnectionScript Silent()
-{
+ConnectionScript Silent() {
     return ConnectionScript{true, {}, Ending::Hold};
 }
 
 // Seconds since 1970 of "YYYY-MM-DDTHH:MM:SSZ", or -1 when the text has another form.
-long long UtcSeconds(const std::string& text)
-{
+long long UtcSeconds(const std::string& text) {
     std::tm parts{};
-    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':'
-        || text[16] != ':' || text[19] != 'Z')
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':' || text[19] != 'Z')
         return -1;
     const auto number = [&](std::size_t at, std::size_t size) { return std::stoi(text.substr(at, size)); };
     parts.tm_year = number(0, 4) - 1900;
@@ -299,8 +290,7 @@ long long UtcSeconds(const std::string& text)
     return static_cast<long long>(::timegm(&parts));
 }
 
-long long Now()
-{
+long long Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
@@ -313,24 +303,21 @@ struct TimeoutCase {
     std::string reason; // after "varkon-players: "; "PORT" stands for the test server's port
 };
 
-void PrintTo(const TimeoutCase& c, std::ostream* out)
-{
+void PrintTo(const TimeoutCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 class TimeoutTest : public ::testing::TestWithParam<TimeoutCase> {};
 
 // Every stage that waits on the network gives up after --timeout seconds with one line naming the stage.
-TEST_P(TimeoutTest, GivesUpWithOneLineNamingTheStage)
-{
+TEST_P(TimeoutTest, GivesUpWithOneLineNamingTheStage) {
     const TimeoutCase& c = GetParam();
     std::unique_ptr<TestServer> server;
     std::string address = c.host;
     std::string reason = c.reason;
     if (address.empty()) {
         varkon::testsupport::ServerOptions options;
-        if (c.fullBacklog)
-            options.holdBacklog = 8s;
+        if (c.fullBacklog) options.holdBacklog = 8s;
         server = std::make_unique<TestServer>(c.scripts, options);
         address = server->address();
         reason.replace(reason.find("PORT"), 4, std::to_string(server->port()));
@@ -338,8 +325,9 @@ TEST_P(TimeoutTest, GivesUpWithOneLineNamingTheStage)
     std::string asanOptions = EnvironmentValue("ASAN_OPTIONS");
     asanOptions += asanOptions.empty() ? "verify_asan_link_order=0" : ":verify_asan_link_order=0";
     const auto start = std::chrono::steady_clock::now();
-    const PlayersRun run = RunPlayers({"--timeout", "1"}, address, {},
-                                      {std::string("LD_PRELOAD=") + VARKON_STALLED_LOOKUP, "ASAN_OPTIONS=" + asanOptions});
+    const PlayersRun run =
+        RunPlayers({"--timeout", "1"}, address, {},
+                   {std::string("LD_PRELOAD=") + VARKON_STALLED_LOOKUP, "ASAN_OPTIONS=" + asanOptions});
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "");
@@ -350,19 +338,26 @@ TEST_P(TimeoutTest, GivesUpWithOneLineNamingTheStage)
 
 INSTANTIATE_TEST_SUITE_P(
     Stages, TimeoutTest,
-    ::testing::Values(
-        TimeoutCase{"NameLookup", {}, "stalled-lookup.invalid:8080", false,
-                    "no answer to the name lookup of stalled-lookup.invalid in 1 s"},
-        TimeoutCase{"ConnectionAttempt", {Silent()}, "", true,
-                    "no answer to the connection attempt to 127.0.0.1 port PORT in 1 s"},
-        TimeoutCase{"FirstByte", {Silent()}, "", false, "no data from 127.0.0.1 port PORT in 1 s"},
-        TimeoutCase{"NextByte", {ConnectionScript{true, {Piece{"HTTP/1.0 200 OK\r\n"}}, Ending::Hold}}, "", false,
-                    "no data from 127.0.0.1 port PORT in 1 s"}),
+    ::testing::Values(TimeoutCase{"NameLookup",
+                                  {},
+                                  "stalled-lookup.invalid:8080",
+                                  false,
+                                  "no answer to the name lookup of stalled-lookup.invalid in 1 s"},
+                      TimeoutCase{"ConnectionAttempt",
+                                  {Silent()},
+                                  "",
+                                  true,
+                                  "no answer to the connection attempt to 127.0.0.1 port PORT in 1 s"},
+                      TimeoutCase{"FirstByte", {Silent()}, "", false, "no data from 127.0.0.1 port PORT in 1 s"},
+                      TimeoutCase{"NextByte",
+                                  {ConnectionScript{true, {Piece{"HTTP/1.0 200 OK\r\n"}}, Ending::Hold}},
+                                  "",
+                                  false,
+                                  "no data from 127.0.0.1 port PORT in 1 s"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pieces that come more often than the timeout keep a fetch going far beyond it; with 0 it waits as long as it takes.
-TEST(PlayersFetch, SlowButSteadyServerIsNeverCutOff)
-{
+TEST(PlayersFetch, SlowButSteadyServerIsNeverCutOff) {
     const std::string page = PageOf({{"Anna", 1, 2, 3, "Knights"}, {"Bob", 4, 5, 6, ""}});
     struct Steady {
         const char* timeout;
@@ -382,37 +377,32 @@ TEST(PlayersFetch, SlowButSteadyServerIsNeverCutOff)
 
 struct WatchCase {
     const char* name;
-    std::vector<std::string> options;          // besides --watch 1 --count <fetches>
-    std::vector<ConnectionScript> fetches;     // what the server does on each fetch
+    std::vector<std::string> options;             // besides --watch 1 --count <fetches>
+    std::vector<ConnectionScript> fetches;        // what the server does on each fetch
     std::vector<std::vector<std::string>> events; // per fetch, every output line without its time
-    int failures;                              // fetches that fail with "no data" after --timeout 1
+    int failures;                                 // fetches that fail with "no data" after --timeout 1
 };
 
-void PrintTo(const WatchCase& c, std::ostream* out)
-{
+void PrintTo(const WatchCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 class WatchTest : public ::testing::TestWithParam<WatchCase> {};
 
 // Splits one watch output line into its time and the rest, for TSV and JSON lines alike.
-std::pair<std::string, std::string> TimeAndRest(const std::string& line)
-{
+std::pair<std::string, std::string> TimeAndRest(const std::string& line) {
     const std::string jsonStart = "{\"time\": \"";
     if (line.starts_with(jsonStart)) {
         const std::size_t end = line.find("\", ", jsonStart.size());
-        if (end == std::string::npos)
-            return {"", line};
+        if (end == std::string::npos) return {"", line};
         return {line.substr(jsonStart.size(), end - jsonStart.size()), "{" + line.substr(end + 3)};
     }
     const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos)
-        return {"", line};
+    if (tab == std::string::npos) return {"", line};
     return {line.substr(0, tab), line.substr(tab + 1)};
 }
 
-TEST_P(WatchTest, PrintsWhoCameAndWhoLeft)
-{
+TEST_P(WatchTest, PrintsWhoCameAndWhoLeft) {
     const WatchCase& c = GetParam();
     TestServer server(c.fetches);
     std::vector<std::string> args = {"--watch", "1", "--count", std::to_string(c.fetches.size()), "--timeout", "1"};
@@ -442,15 +432,13 @@ TEST_P(WatchTest, PrintsWhoCameAndWhoLeft)
         const long long seconds = UtcSeconds(time);
         EXPECT_GE(seconds, before) << line;
         EXPECT_LE(seconds, after) << line;
-        if (groups.empty() || time != lastTime)
-            groups.emplace_back();
+        if (groups.empty() || time != lastTime) groups.emplace_back();
         groups.back().push_back(rest);
         lastTime = time;
     }
     std::vector<std::vector<std::string>> expected;
     for (const auto& group : c.events) {
-        if (!group.empty())
-            expected.push_back(group);
+        if (!group.empty()) expected.push_back(group);
     }
     EXPECT_EQ(groups, expected);
 
@@ -473,7 +461,8 @@ const PageRow kAnna{"Anna", 1, 2, 3, "Knights"};
 const PageRow kBob{"Bob", -4, 5, 6, ""};
 const PageRow kCarl{"Carl", 7, 0, 9, "Guards"};
 const PageRow kHedgehog{"\xA8\xE6\xE8\xEA", 2, 2, 2, "\xC2\xEE\xEB\xEA\xE8"}; // Ёжик of the guild Волки
-const std::string kHedgehogFields = "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\t2\t2\t2\t\xD0\x92\xD0\xBE\xD0\xBB\xD0\xBA\xD0\xB8";
+const std::string kHedgehogFields =
+    "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\t2\t2\t2\t\xD0\x92\xD0\xBE\xD0\xBB\xD0\xBA\xD0\xB8";
 
 INSTANTIATE_TEST_SUITE_P(
     Watches, WatchTest,
@@ -535,16 +524,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // SIGINT and SIGTERM end a watch without --count with status 0, after whole lines only; the first
 // fetch's events are on standard output while the watch still runs, so output is flushed per fetch.
-TEST(PlayersWatch, StopSignalEndsCleanly)
-{
+TEST(PlayersWatch, StopSignalEndsCleanly) {
     for (const int signal : {SIGINT, SIGTERM}) {
         TestServer server({Serving({kAnna, kBob}), Serving({kAnna})});
         const PlayersChild child = StartPlayers({"--watch", "1"}, server.address());
         ASSERT_GT(child.pid, 0);
         const std::string firstFetch = "online\tBob\t-4\t5\t6\t\n";
         const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (ReadFile(child.outPath).find(firstFetch) == std::string::npos
-               && std::chrono::steady_clock::now() < deadline)
+        while (ReadFile(child.outPath).find(firstFetch) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
         ::kill(child.pid, signal);
         const PlayersRun run = FinishPlayers(child, 5s);

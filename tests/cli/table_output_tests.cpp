@@ -24,13 +24,19 @@ struct FieldCase {
     std::string json;
 };
 
-std::ostream& operator<<(std::ostream& out, const FieldCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const FieldCase& c) {
+    return out << c.name;
+}
 
 class FieldEscapeTest : public testing::TestWithParam<FieldCase> {};
 
-TEST_P(FieldEscapeTest, Tsv) { EXPECT_EQ(varkon::cli::TsvField(GetParam().cp1251), GetParam().tsv); }
+TEST_P(FieldEscapeTest, Tsv) {
+    EXPECT_EQ(varkon::cli::TsvField(GetParam().cp1251), GetParam().tsv);
+}
 
-TEST_P(FieldEscapeTest, Json) { EXPECT_EQ(varkon::cli::JsonString(GetParam().cp1251), GetParam().json); }
+TEST_P(FieldEscapeTest, Json) {
+    EXPECT_EQ(varkon::cli::JsonString(GetParam().cp1251), GetParam().json);
+}
 
 const FieldCase kFieldCases[] = {
     {"Empty", "", "", "\"\""},
@@ -50,7 +56,8 @@ const FieldCase kFieldCases[] = {
     {"CyrillicDecoded", "\xC8\xEC\xFF \xA8\xB8", "\xD0\x98\xD0\xBC\xD1\x8F \xD0\x81\xD1\x91",
      "\"\xD0\x98\xD0\xBC\xD1\x8F \xD0\x81\xD1\x91\""},
     {"HighHalfDecoded", "\x88\x98\xB9", "\xE2\x82\xAC\\x98\xE2\x84\x96", "\"\xE2\x82\xAC\xC2\x98\xE2\x84\x96\""},
-    {"NonControlNeighbours", "\x97\x99\xA0", "\xE2\x80\x94\xE2\x84\xA2\xC2\xA0", "\"\xE2\x80\x94\xE2\x84\xA2\xC2\xA0\""},
+    {"NonControlNeighbours", "\x97\x99\xA0", "\xE2\x80\x94\xE2\x84\xA2\xC2\xA0",
+     "\"\xE2\x80\x94\xE2\x84\xA2\xC2\xA0\""},
     {"EntityStaysText", "&nbsp;", "&nbsp;", "\"&nbsp;\""},
 };
 
@@ -111,8 +118,7 @@ TEST(TsvField, EveryByteRoundTripsWithoutControlCharacters) {
     texts.emplace_back("all bytes", all);
     for (const auto& [name, cp1251] : texts) {
         const std::string field = varkon::cli::TsvField(cp1251);
-        for (std::size_t i = 0; i < field.size(); ++i)
-            EXPECT_FALSE(StartsControl(field, i)) << name << " at " << i;
+        for (std::size_t i = 0; i < field.size(); ++i) EXPECT_FALSE(StartsControl(field, i)) << name << " at " << i;
         EXPECT_EQ(Unescape(field), varkon::text::Cp1251ToUtf8(cp1251)) << name;
     }
 }
@@ -141,13 +147,19 @@ struct TableCase {
     std::string json;
 };
 
-std::ostream& operator<<(std::ostream& out, const TableCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const TableCase& c) {
+    return out << c.name;
+}
 
 class TableTest : public testing::TestWithParam<TableCase> {};
 
-TEST_P(TableTest, Tsv) { EXPECT_EQ(varkon::cli::TsvTable(SampleStats(), GetParam().rows), GetParam().tsv); }
+TEST_P(TableTest, Tsv) {
+    EXPECT_EQ(varkon::cli::TsvTable(SampleStats(), GetParam().rows), GetParam().tsv);
+}
 
-TEST_P(TableTest, Json) { EXPECT_EQ(varkon::cli::JsonTable(SampleStats(), GetParam().rows), GetParam().json); }
+TEST_P(TableTest, Json) {
+    EXPECT_EQ(varkon::cli::JsonTable(SampleStats(), GetParam().rows), GetParam().json);
+}
 
 const TableCase kTableCases[] = {
     {"NoRows", {}, "name\tkarma\tkills\tfame\tguild\n", "[]\n"},
@@ -180,11 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableTest, testing::ValuesIn(kTableCases),
 
 TEST(UtcTimeText, IsIso8601ToTheSecondWithZ) {
     const std::pair<std::time_t, const char*> cases[] = {
-        {0, "1970-01-01T00:00:00Z"},
-        {951782400, "2000-02-29T00:00:00Z"},
-        {951868799, "2000-02-29T23:59:59Z"},
-        {2147483647, "2038-01-19T03:14:07Z"},
-        {4102444800, "2100-01-01T00:00:00Z"},
+        {0, "1970-01-01T00:00:00Z"},          {951782400, "2000-02-29T00:00:00Z"},  {951868799, "2000-02-29T23:59:59Z"},
+        {2147483647, "2038-01-19T03:14:07Z"}, {4102444800, "2100-01-01T00:00:00Z"},
     };
     for (const auto& [time, text] : cases) EXPECT_EQ(varkon::cli::UtcTimeText(time), text) << time;
 }
@@ -197,7 +206,9 @@ struct WatchLineCase {
     std::string json;
 };
 
-std::ostream& operator<<(std::ostream& out, const WatchLineCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const WatchLineCase& c) {
+    return out << c.name;
+}
 
 class WatchLineTest : public testing::TestWithParam<WatchLineCase> {};
 

@@ -26,8 +26,7 @@ struct TextCase {
 
 class ErrorBoxTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(ErrorBoxTextTest, AppendsAPeriodAfterBytesThatSortAfterIt)
-{
+TEST_P(ErrorBoxTextTest, AppendsAPeriodAfterBytesThatSortAfterIt) {
     EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().expected);
 }
 
@@ -36,13 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextCase{"Digit", "Asynchronous socket error 10061", "Asynchronous socket error 10061."},
                       TextCase{"Quote", "on API 'recv'", "on API 'recv'"},
                       TextCase{"Letter", "Host not found", "Host not found."},
-                      TextCase{"AlreadyPeriod", "Done.", "Done."},
-                      TextCase{"Slash", "a/", "a/."},
-                      TextCase{"Hyphen", "a-", "a-"},
-                      TextCase{"Comma", "a,", "a,"},
-                      TextCase{"Exclamation", "a!", "a!"},
-                      TextCase{"Blank", "a ", "a "},
-                      TextCase{"Empty", "", ""},
+                      TextCase{"AlreadyPeriod", "Done.", "Done."}, TextCase{"Slash", "a/", "a/."},
+                      TextCase{"Hyphen", "a-", "a-"}, TextCase{"Comma", "a,", "a,"},
+                      TextCase{"Exclamation", "a!", "a!"}, TextCase{"Blank", "a ", "a "}, TextCase{"Empty", "", ""},
                       TextCase{"CyrillicLastByte", "\xC2\xF1\xE5", "\xC2\xF1\xE5."},
                       TextCase{"HighByte", "a\x80", "a\x80."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -56,31 +51,27 @@ struct CaptionCase {
 
 class ErrorBoxCaptionTest : public ::testing::TestWithParam<CaptionCase> {};
 
-TEST_P(ErrorBoxCaptionTest, NameWithoutDirectoryCutAtTheFirstPeriodLowerCasedAfterTheFirst)
-{
+TEST_P(ErrorBoxCaptionTest, NameWithoutDirectoryCutAtTheFirstPeriodLowerCasedAfterTheFirst) {
     EXPECT_EQ(ErrorBoxCaption(GetParam().path), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Captions, ErrorBoxCaptionTest,
-    ::testing::Values(CaptionCase{"Installed", "/usr/bin/varkon-status", "varkon-status"},
-                      CaptionCase{"FirstKeptAsIs", "/opt/Varkon-Status.exe", "Varkon-status"},
-                      CaptionCase{"CutAtFirstPeriod", "VARKON.STATUS.EXE", "Varkon"},
-                      CaptionCase{"PeriodInDirectory", "/build.d/Prog", "Prog"},
-                      CaptionCase{"Bare", "ABC", "Abc"},
-                      CaptionCase{"Empty", "", ""},
-                      CaptionCase{"LeadingPeriod", "/x/.hidden", ""},
-                      CaptionCase{"Cyrillic", "/x/\xCF\xD0\xCE\xC3\xD0\xC0\xCC\xCC\xC0.exe",
-                                  "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Captions, ErrorBoxCaptionTest,
+                         ::testing::Values(CaptionCase{"Installed", "/usr/bin/varkon-status", "varkon-status"},
+                                           CaptionCase{"FirstKeptAsIs", "/opt/Varkon-Status.exe", "Varkon-status"},
+                                           CaptionCase{"CutAtFirstPeriod", "VARKON.STATUS.EXE", "Varkon"},
+                                           CaptionCase{"PeriodInDirectory", "/build.d/Prog", "Prog"},
+                                           CaptionCase{"Bare", "ABC", "Abc"}, CaptionCase{"Empty", "", ""},
+                                           CaptionCase{"LeadingPeriod", "/x/.hidden", ""},
+                                           CaptionCase{"Cyrillic", "/x/\xCF\xD0\xCE\xC3\xD0\xC0\xCC\xCC\xC0.exe",
+                                                       "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Shown {
     std::string text;
     std::string caption;
 };
 
-TEST(ErrorBox, PresenterGetsTheRuleAppliedTextAndTheProgramCaption)
-{
+TEST(ErrorBox, PresenterGetsTheRuleAppliedTextAndTheProgramCaption) {
     ErrorBox box;
     std::vector<Shown> shown;
     box.setPresenter([&](const std::string& text, const std::string& caption) { shown.push_back({text, caption}); });
@@ -95,8 +86,7 @@ TEST(ErrorBox, PresenterGetsTheRuleAppliedTextAndTheProgramCaption)
 
 // The fetch reports through the box: a refused connection shows the component's text
 // with the period of the box rule.
-TEST(ErrorBox, ShowsTheFetchFailures)
-{
+TEST(ErrorBox, ShowsTheFetchFailures) {
     ErrorBox box;
     std::vector<Shown> shown;
     box.setPresenter([&](const std::string& text, const std::string& caption) { shown.push_back({text, caption}); });
@@ -114,8 +104,7 @@ TEST(ErrorBox, ShowsTheFetchFailures)
 }
 
 // Without a presenter the box is a modal critical message box with one OK button.
-TEST(ErrorBox, ShowsAModalCriticalBoxWithOneOkButton)
-{
+TEST(ErrorBox, ShowsAModalCriticalBoxWithOneOkButton) {
     ErrorBox box;
     QString title;
     QString text;
@@ -127,13 +116,11 @@ TEST(ErrorBox, ShowsAModalCriticalBoxWithOneOkButton)
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* shownBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!shownBox && ++polls < 300)
-            return;
+        if (!shownBox && ++polls < 300) return;
         poll.stop();
         if (!shownBox) {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* stray = qobject_cast<QMessageBox*>(widget))
-                    stray->done(0);
+                if (auto* stray = qobject_cast<QMessageBox*>(widget)) stray->done(0);
             }
             return;
         }
@@ -156,10 +143,8 @@ TEST(ErrorBox, ShowsAModalCriticalBoxWithOneOkButton)
 } // namespace
 } // namespace varkon::errorbox
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -29,19 +29,19 @@ struct CodeCase {
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const CodeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WinsockErrorCodeTest : public ::testing::TestWithParam<CodeCase> {};
 
-TEST_P(WinsockErrorCodeTest, MapsSystemErrorNumbers)
-{
+TEST_P(WinsockErrorCodeTest, MapsSystemErrorNumbers) {
     EXPECT_EQ(WinsockErrorCode(GetParam().errorNumber), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, WinsockErrorCodeTest,
                          ::testing::Values(CodeCase{"Refused", ECONNREFUSED, 10061},
-                                           CodeCase{"TimedOut", ETIMEDOUT, 10060},
-                                           CodeCase{"Reset", ECONNRESET, 10054},
+                                           CodeCase{"TimedOut", ETIMEDOUT, 10060}, CodeCase{"Reset", ECONNRESET, 10054},
                                            CodeCase{"BrokenPipe", EPIPE, 10054},
                                            CodeCase{"Aborted", ECONNABORTED, 10053},
                                            CodeCase{"NetUnreachable", ENETUNREACH, 10051},
@@ -57,45 +57,40 @@ struct TextCase {
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WindowsSocketErrorTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(WindowsSocketErrorTextTest, FormatsAndTrimsTheSystemMessage)
-{
+TEST_P(WindowsSocketErrorTextTest, FormatsAndTrimsTheSystemMessage) {
     const TextCase& c = GetParam();
     EXPECT_EQ(WindowsSocketErrorText(c.message, c.code, c.api), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, WindowsSocketErrorTextTest,
-    ::testing::Values(
-        TextCase{"Plain", "Connection reset by peer", 10054, "recv",
-                 "Windows socket error: Connection reset by peer (10054), on API 'recv'"},
-        TextCase{"TrailingPeriodsAndBlanks", "Host not found. . ", 11001, "ASync Lookup",
-                 "Windows socket error: Host not found (11001), on API 'ASync Lookup'"},
-        TextCase{"InnerPeriodKept", "No. such host", 11001, "send",
-                 "Windows socket error: No. such host (11001), on API 'send'"},
-        TextCase{"EmptyMessage", "...", 10054, "send", "Windows socket error:  (10054), on API 'send'"}),
+    ::testing::Values(TextCase{"Plain", "Connection reset by peer", 10054, "recv",
+                               "Windows socket error: Connection reset by peer (10054), on API 'recv'"},
+                      TextCase{"TrailingPeriodsAndBlanks", "Host not found. . ", 11001, "ASync Lookup",
+                               "Windows socket error: Host not found (11001), on API 'ASync Lookup'"},
+                      TextCase{"InnerPeriodKept", "No. such host", 11001, "send",
+                               "Windows socket error: No. such host (11001), on API 'send'"},
+                      TextCase{"EmptyMessage", "...", 10054, "send", "Windows socket error:  (10054), on API 'send'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AsyncSocketErrorText, CarriesTheCode)
-{
+TEST(AsyncSocketErrorText, CarriesTheCode) {
     EXPECT_EQ(AsyncSocketErrorText(10061), "Asynchronous socket error 10061");
 }
 
 // Everything a ClientSocket emits, in order, with Active as each signal saw it.
 struct SocketProbe {
-    explicit SocketProbe()
-        : reporter(events)
-        , socket(reporter)
-    {
+    explicit SocketProbe() : reporter(events), socket(reporter) {
         QObject::connect(&socket, &ClientSocket::connecting, [this] { note("connecting"); });
         QObject::connect(&socket, &ClientSocket::connected, [this] { note("connected"); });
         QObject::connect(&socket, &ClientSocket::dataAvailable, [this] {
             note("data");
-            if (auto bytes = socket.readAvailable())
-                received += *bytes;
+            if (auto bytes = socket.readAvailable()) received += *bytes;
         });
         QObject::connect(&socket, &ClientSocket::disconnected, [this] { note("disconnected"); });
     }
@@ -107,8 +102,7 @@ struct SocketProbe {
     std::string received;
 };
 
-TEST(ClientSocket, OpenReturnsAtOnceAndEventsFollowInOrder)
-{
+TEST(ClientSocket, OpenReturnsAtOnceAndEventsFollowInOrder) {
     TestServer server({ConnectionScript{false, {Piece{"hello", std::chrono::milliseconds(50)}}, Ending::Close}});
     SocketProbe probe;
     probe.socket.setHost("127.0.0.1");
@@ -125,8 +119,7 @@ TEST(ClientSocket, OpenReturnsAtOnceAndEventsFollowInOrder)
     EXPECT_EQ(probe.socket.peerAddressText(), "");
 }
 
-TEST(ClientSocket, CloseFromTheProgramDisconnectsInsideTheCall)
-{
+TEST(ClientSocket, CloseFromTheProgramDisconnectsInsideTheCall) {
     TestServer server({ConnectionScript{true, {}, Ending::Hold}});
     SocketProbe probe;
     probe.socket.setHost("127.0.0.1");
@@ -141,8 +134,7 @@ TEST(ClientSocket, CloseFromTheProgramDisconnectsInsideTheCall)
     EXPECT_EQ(std::count(probe.events.begin(), probe.events.end(), "disconnected-"), 1);
 }
 
-TEST(ClientSocket, ClosingWhileOpeningGivesUpWithoutAnyEvent)
-{
+TEST(ClientSocket, ClosingWhileOpeningGivesUpWithoutAnyEvent) {
     TestServer server({ConnectionScript{true, {}, Ending::Hold}});
     for (const char* host : {"127.0.0.1", "localhost"}) {
         SocketProbe probe;
@@ -156,8 +148,7 @@ TEST(ClientSocket, ClosingWhileOpeningGivesUpWithoutAnyEvent)
     }
 }
 
-TEST(ClientSocket, LookupPrefersAnIpv4Address)
-{
+TEST(ClientSocket, LookupPrefersAnIpv4Address) {
     TestServer server({ConnectionScript{true, {}, Ending::Hold}});
     SocketProbe probe;
     probe.socket.setHost("localhost");
@@ -170,8 +161,7 @@ TEST(ClientSocket, LookupPrefersAnIpv4Address)
 
 // After a stopped transfer, a failed lookup must not run the disconnect path: the
 // stopped transfer's bytes would otherwise be taken for the new page.
-TEST(ClientSocket, FailedLookupAfterAStopReportsOnlyTheError)
-{
+TEST(ClientSocket, FailedLookupAfterAStopReportsOnlyTheError) {
     TestServer server({ConnectionScript{false, {Piece{"partial"}}, Ending::Hold}});
     SocketProbe probe;
     probe.socket.setHost("127.0.0.1");
@@ -190,8 +180,7 @@ TEST(ClientSocket, FailedLookupAfterAStopReportsOnlyTheError)
 
 // A send on a connection the server has reset fails: disconnected() runs first, then the
 // error names the send operation, and the socket is idle for the next start.
-TEST(ClientSocket, FailedSendDisconnectsThenReports)
-{
+TEST(ClientSocket, FailedSendDisconnectsThenReports) {
     // The reset waits until the client is surely connected: a reset that beats the connect notice
     // would make this a failed connection instead.
     TestServer server({ConnectionScript{false, {Piece{"", std::chrono::milliseconds(200)}}, Ending::Reset}});
@@ -237,8 +226,7 @@ struct LocaleCase {
 class SocketErrorLocaleTest : public ::testing::TestWithParam<LocaleCase> {
 protected:
     // The errors of one connection to port on 127.0.0.1, reading whatever arrives.
-    static std::vector<std::string> ErrorsOfOneConnection(std::uint16_t port)
-    {
+    static std::vector<std::string> ErrorsOfOneConnection(std::uint16_t port) {
         RawReporter reporter;
         ClientSocket socket(reporter);
         QObject::connect(&socket, &ClientSocket::dataAvailable, [&] { socket.readAvailable(); });
@@ -252,8 +240,7 @@ protected:
 
 // The system's message comes in the locale's encoding and reaches the program's texts
 // converted to Windows-1251, never as UTF-8 bytes taken for Windows-1251.
-TEST_P(SocketErrorLocaleTest, ResetWhileReadingCarriesTheSystemMessageInTheCodePage)
-{
+TEST_P(SocketErrorLocaleTest, ResetWhileReadingCarriesTheSystemMessageInTheCodePage) {
     TestServer server({ConnectionScript{false, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}});
     testsupport::LocaleScope locale(GetParam().locale);
     ASSERT_TRUE(locale.ok()) << GetParam().locale << " is missing (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8)";
@@ -261,23 +248,21 @@ TEST_P(SocketErrorLocaleTest, ResetWhileReadingCarriesTheSystemMessageInTheCodeP
               std::vector<std::string>{"Windows socket error: " + GetParam().resetMessage + " (10054), on API 'recv'"});
 }
 
-TEST_P(SocketErrorLocaleTest, RefusedConnectionHasOnlyTheCode)
-{
+TEST_P(SocketErrorLocaleTest, RefusedConnectionHasOnlyTheCode) {
     const std::uint16_t refusing = testsupport::RefusingPort();
     testsupport::LocaleScope locale(GetParam().locale);
     ASSERT_TRUE(locale.ok()) << GetParam().locale << " is missing (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8)";
     EXPECT_EQ(ErrorsOfOneConnection(refusing), std::vector<std::string>{"Asynchronous socket error 10061"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, SocketErrorLocaleTest,
-    ::testing::Values(
-        // "Соединение разорвано другой стороной", as glibc words ECONNRESET in Russian.
-        LocaleCase{"RussianUtf8", "ru_RU.UTF-8",
-                   "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF0\xE0\xE7\xEE\xF0\xE2\xE0\xED\xEE "
-                   "\xE4\xF0\xF3\xE3\xEE\xE9 \xF1\xF2\xEE\xF0\xEE\xED\xEE\xE9"},
-        LocaleCase{"C", "C", "Connection reset by peer"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Locales, SocketErrorLocaleTest,
+                         ::testing::Values(
+                             // "Соединение разорвано другой стороной", as glibc words ECONNRESET in Russian.
+                             LocaleCase{"RussianUtf8", "ru_RU.UTF-8",
+                                        "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF0\xE0\xE7\xEE\xF0\xE2\xE0\xED\xEE "
+                                        "\xE4\xF0\xF3\xE3\xEE\xE9 \xF1\xF2\xEE\xF0\xEE\xED\xEE\xE9"},
+                             LocaleCase{"C", "C", "Connection reset by peer"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace varkon::fetch

@@ -17,12 +17,13 @@ struct SettingCase {
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SettingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ParseServerSettingTest : public ::testing::TestWithParam<SettingCase> {};
 
-TEST_P(ParseServerSettingTest, ParsesOrRejects)
-{
+TEST_P(ParseServerSettingTest, ParsesOrRejects) {
     const SettingCase& c = GetParam();
     const auto endpoint = ParseServerSetting(c.setting);
     ASSERT_EQ(endpoint.has_value(), c.valid) << c.setting;
@@ -34,30 +35,23 @@ TEST_P(ParseServerSettingTest, ParsesOrRejects)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, ParseServerSettingTest,
-    ::testing::Values(SettingCase{"NameOnly", "status.example.org", true, "status.example.org", 80},
-                      SettingCase{"NameAndPort", "localhost:8080", true, "localhost", 8080},
-                      SettingCase{"Ipv4AndPort", "127.0.0.1:65535", true, "127.0.0.1", 65535},
-                      SettingCase{"Ipv6Bracketed", "[::1]", true, "::1", 80},
-                      SettingCase{"Ipv6AndPort", "[::1]:8080", true, "::1", 8080},
-                      SettingCase{"LowestPort", "host:1", true, "host", 1},
-                      SettingCase{"Empty", "", false, "", 0},
-                      SettingCase{"PortZero", "host:0", false, "", 0},
-                      SettingCase{"PortTooLarge", "host:65536", false, "", 0},
-                      SettingCase{"PortNotNumber", "host:http", false, "", 0},
-                      SettingCase{"PortSigned", "host:+80", false, "", 0},
-                      SettingCase{"EmptyPort", "host:", false, "", 0},
-                      SettingCase{"NoHost", ":8080", false, "", 0},
-                      SettingCase{"Ipv6Unbracketed", "::1", false, "", 0},
-                      SettingCase{"Ipv6Unclosed", "[::1:8080", false, "", 0},
-                      SettingCase{"Ipv6NotAnAddress", "[host]:80", false, "", 0},
-                      SettingCase{"JunkAfterBracket", "[::1]x", false, "", 0},
-                      SettingCase{"Url", "http://host/", false, "", 0},
-                      SettingCase{"Blank", "host name", false, "", 0},
-                      SettingCase{"TwoPorts", "host:80:81", false, "", 0}),
+    ::testing::Values(
+        SettingCase{"NameOnly", "status.example.org", true, "status.example.org", 80},
+        SettingCase{"NameAndPort", "localhost:8080", true, "localhost", 8080},
+        SettingCase{"Ipv4AndPort", "127.0.0.1:65535", true, "127.0.0.1", 65535},
+        SettingCase{"Ipv6Bracketed", "[::1]", true, "::1", 80},
+        SettingCase{"Ipv6AndPort", "[::1]:8080", true, "::1", 8080},
+        SettingCase{"LowestPort", "host:1", true, "host", 1}, SettingCase{"Empty", "", false, "", 0},
+        SettingCase{"PortZero", "host:0", false, "", 0}, SettingCase{"PortTooLarge", "host:65536", false, "", 0},
+        SettingCase{"PortNotNumber", "host:http", false, "", 0}, SettingCase{"PortSigned", "host:+80", false, "", 0},
+        SettingCase{"EmptyPort", "host:", false, "", 0}, SettingCase{"NoHost", ":8080", false, "", 0},
+        SettingCase{"Ipv6Unbracketed", "::1", false, "", 0}, SettingCase{"Ipv6Unclosed", "[::1:8080", false, "", 0},
+        SettingCase{"Ipv6NotAnAddress", "[host]:80", false, "", 0},
+        SettingCase{"JunkAfterBracket", "[::1]x", false, "", 0}, SettingCase{"Url", "http://host/", false, "", 0},
+        SettingCase{"Blank", "host name", false, "", 0}, SettingCase{"TwoPorts", "host:80:81", false, "", 0}),
     [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
 
-TEST(ServerFromSetting, UnsetOrEmptyGivesTheBuiltInServerOnPort80)
-{
+TEST(ServerFromSetting, UnsetOrEmptyGivesTheBuiltInServerOnPort80) {
     for (const char* setting : {static_cast<const char*>(nullptr), ""}) {
         const auto endpoint = ServerFromSetting(setting);
         ASSERT_TRUE(endpoint.has_value());
@@ -67,8 +61,7 @@ TEST(ServerFromSetting, UnsetOrEmptyGivesTheBuiltInServerOnPort80)
     EXPECT_EQ(DefaultEndpoint().host, VARKON_TEST_STATUS_HOST);
 }
 
-TEST(ServerFromSetting, ValueReplacesHostAndPort)
-{
+TEST(ServerFromSetting, ValueReplacesHostAndPort) {
     const auto endpoint = ServerFromSetting("127.0.0.1:9");
     ASSERT_TRUE(endpoint.has_value());
     EXPECT_EQ(endpoint->host, "127.0.0.1");
@@ -76,8 +69,7 @@ TEST(ServerFromSetting, ValueReplacesHostAndPort)
     EXPECT_FALSE(ServerFromSetting("bad host").has_value());
 }
 
-TEST(InvalidSettingMessage, IsOneLineNamingTheVariableAndValue)
-{
+TEST(InvalidSettingMessage, IsOneLineNamingTheVariableAndValue) {
     const std::string message = InvalidSettingMessage("bad\nhost");
     EXPECT_EQ(message.find('\n'), std::string::npos);
     EXPECT_NE(message.find("VARKON_STATUS_SERVER"), std::string::npos);
@@ -89,20 +81,21 @@ TEST(InvalidSettingMessage, IsOneLineNamingTheVariableAndValue)
 struct EnvironmentCase {
     const char* name;
     const char* value;
-    const char* host;  // nullptr when the value is rejected
+    const char* host; // nullptr when the value is rejected
     quint16 port;
     const char* complaint;
 };
 
-void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EnvironmentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StatusServerFromEnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {
 protected:
     void TearDown() override { unsetenv("VARKON_STATUS_SERVER"); }
 };
 
-TEST_P(StatusServerFromEnvironmentTest, GivesTheServerOrTheComplaint)
-{
+TEST_P(StatusServerFromEnvironmentTest, GivesTheServerOrTheComplaint) {
     const EnvironmentCase& c = GetParam();
     if (c.value)
         setenv("VARKON_STATUS_SERVER", c.value, 1);
@@ -134,10 +127,11 @@ const EnvironmentCase kEnvironmentCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, StatusServerFromEnvironmentTest, ::testing::ValuesIn(kEnvironmentCases),
-                         [](const ::testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EnvironmentCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST(HostHeaderText, BracketsIpv6Literals)
-{
+TEST(HostHeaderText, BracketsIpv6Literals) {
     EXPECT_EQ(HostHeaderText({"varkon.example", 80}), "varkon.example");
     EXPECT_EQ(HostHeaderText({"127.0.0.1", 8080}), "127.0.0.1");
     EXPECT_EQ(HostHeaderText({"::1", 8080}), "[::1]");

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "report/error_reporter.h"
 #include "fetch/status_fetch.h"
+#include "report/error_reporter.h"
 #include "text/codepage1251.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <functional>
@@ -17,8 +17,7 @@
 namespace varkon::fetch::testing {
 
 // Runs the event loop until done() holds or timeoutMs has passed; returns done().
-inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < timeoutMs) {
@@ -30,41 +29,31 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000)
 }
 
 // Runs the event loop for about ms milliseconds.
-inline void RunFor(int ms)
-{
+inline void RunFor(int ms) {
     RunUntil([] { return false; }, ms);
 }
 
 // Delivers everything already waiting (socket readiness, queued calls) without waiting for more.
-inline void ProcessPendingEvents()
-{
-    for (int pass = 0; pass < 4; ++pass)
-        QCoreApplication::processEvents();
+inline void ProcessPendingEvents() {
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
 }
 
-inline std::string Cp(std::string_view utf8)
-{
+inline std::string Cp(std::string_view utf8) {
     return text::Utf8ToCp1251(utf8);
 }
 
-inline std::string Utf8(std::string_view cp1251)
-{
+inline std::string Utf8(std::string_view cp1251) {
     return text::Cp1251ToUtf8(cp1251);
 }
 
 // Records every error with how many status texts had been shown when it came.
 class RecordingReporter : public report::ErrorReporter {
 public:
-    explicit RecordingReporter(const std::vector<std::string>& statuses)
-        : m_statuses(statuses)
-    {
-    }
-    void reportError(const std::string& message) override
-    {
+    explicit RecordingReporter(const std::vector<std::string>& statuses) : m_statuses(statuses) {}
+    void reportError(const std::string& message) override {
         errors.push_back(Utf8(message));
         statusCountAtError.push_back(m_statuses.size());
-        if (onError)
-            onError();
+        if (onError) onError();
     }
     std::vector<std::string> errors;
     std::vector<std::size_t> statusCountAtError;
@@ -77,15 +66,12 @@ private:
 // A StatusFetch with everything it emits recorded (texts decoded to UTF-8 for readable failures).
 struct FetchProbe {
     explicit FetchProbe(Endpoint server, const SocketSystem& system = RealSocketSystem())
-        : reporter(statuses)
-        , fetch(std::move(server), reporter, nullptr, system)
-    {
+        : reporter(statuses), fetch(std::move(server), reporter, nullptr, system) {
         QObject::connect(&fetch, &StatusFetch::fetchStarting, [this] { ++starts; });
         QObject::connect(&fetch, &StatusFetch::statusText, [this](const std::string& text) {
             rawStatuses.push_back(text);
             statuses.push_back(Utf8(text));
-            if (onStatus)
-                onStatus(statuses.back());
+            if (onStatus) onStatus(statuses.back());
         });
         QObject::connect(&fetch, &StatusFetch::pageReceived, [this](const std::string& page) {
             pages.push_back(page);

@@ -35,12 +35,12 @@ using testsupport::TestServer;
 enum class Call {
     Socket,
     Connect,
-    Getsockopt,     // the call itself fails
-    ConnectResult,  // getsockopt succeeds and reports the connection's failure as SO_ERROR
+    Getsockopt,    // the call itself fails
+    ConnectResult, // getsockopt succeeds and reports the connection's failure as SO_ERROR
     Getpeername,
     Send,
-    Recv,           // the first use is the peek that tells data from the server's close, the second the read
-    Close,          // the descriptor is released all the same, as the system does
+    Recv,  // the first use is the peek that tells data from the server's close, the second the read
+    Close, // the descriptor is released all the same, as the system does
     Lookup,
 };
 
@@ -59,27 +59,26 @@ struct FaultCase {
     int nth;         // the call's nth use fails; every other use reaches the system
     int errorNumber; // errno of the failed use (SO_ERROR's value for ConnectResult; unused for Lookup)
     Effect effect;
-    int code;        // the Windows Sockets code the error text shows
+    int code; // the Windows Sockets code the error text shows
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const std::string kPage = "hello page";
 
-int OpenDescriptors()
-{
+int OpenDescriptors() {
     int count = 0;
     if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir))
-            ++count;
+        while (::readdir(dir)) ++count;
         ::closedir(dir);
     }
     return count; // the same "." and ".." and the directory's own descriptor every time
 }
 
 // The real table with the case's call failing at its nth use.
-SocketSystem FailingSystem(const FaultCase& c, std::shared_ptr<int> uses)
-{
+SocketSystem FailingSystem(const FaultCase& c, std::shared_ptr<int> uses) {
     SocketSystem system = RealSocketSystem();
     const int error = c.errorNumber;
     const int nth = c.nth;
@@ -186,11 +185,10 @@ class SocketFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 // Whatever call fails, the fetch shows the error text with its code in the stages the
 // program promises, ends once and Idle, and leaves no descriptor open.
-TEST_P(SocketFaultTest, ShowsTheErrorEndsIdleAndLeavesNoDescriptorOpen)
-{
+TEST_P(SocketFaultTest, ShowsTheErrorEndsIdleAndLeavesNoDescriptorOpen) {
     const FaultCase& c = GetParam();
-    auto server = std::make_unique<TestServer>(std::vector<ConnectionScript>{
-        ConnectionScript{true, {Piece{kPage}}, Ending::Close}});
+    auto server = std::make_unique<TestServer>(
+        std::vector<ConnectionScript>{ConnectionScript{true, {Piece{kPage}}, Ending::Close}});
     const int descriptorsBefore = OpenDescriptors();
     auto uses = std::make_shared<int>(0);
     const SocketSystem system = FailingSystem(c, uses);
@@ -201,7 +199,8 @@ TEST_P(SocketFaultTest, ShowsTheErrorEndsIdleAndLeavesNoDescriptorOpen)
     {
         FetchProbe probe(Endpoint{host, server->port()}, system);
         probe.fetch.N1Click();
-        ASSERT_TRUE(RunUntil([&] { return !probe.ends.empty() && (c.effect == Effect::Survives || !probe.reporter.errors.empty()); }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return !probe.ends.empty() && (c.effect == Effect::Survives || !probe.reporter.errors.empty()); }));
         testing::RunFor(50);
         EXPECT_GE(*uses, c.nth) << "the failing call was never made";
 
@@ -209,9 +208,7 @@ TEST_P(SocketFaultTest, ShowsTheErrorEndsIdleAndLeavesNoDescriptorOpen)
         std::vector<std::string> statuses;
         std::string error;
         switch (c.effect) {
-        case Effect::Survives:
-            statuses = {connecting, connected, received, "Все"};
-            break;
+        case Effect::Survives: statuses = {connecting, connected, received, "Все"}; break;
         case Effect::ConnectFails:
             statuses = {connecting};
             error = "Asynchronous socket error " + std::to_string(c.code);
@@ -225,13 +222,15 @@ TEST_P(SocketFaultTest, ShowsTheErrorEndsIdleAndLeavesNoDescriptorOpen)
             error = "Windows socket error: " + message + " (" + std::to_string(c.code) + "), on API 'recv'";
             break;
         case Effect::LookupFails:
-            error = std::string("Windows socket error: ") + (c.errorNumber != 0 ? "Host not found" : "No address for the host")
-                + " (" + std::to_string(c.code) + "), on API 'ASync Lookup'";
+            error = std::string("Windows socket error: ") +
+                    (c.errorNumber != 0 ? "Host not found" : "No address for the host") + " (" +
+                    std::to_string(c.code) + "), on API 'ASync Lookup'";
             break;
         }
         EXPECT_EQ(probe.statuses, statuses);
         EXPECT_EQ(probe.reporter.errors, error.empty() ? std::vector<std::string>{} : std::vector<std::string>{error});
-        EXPECT_EQ(probe.pages, c.effect == Effect::Survives ? std::vector<std::string>{kPage} : std::vector<std::string>{});
+        EXPECT_EQ(probe.pages,
+                  c.effect == Effect::Survives ? std::vector<std::string>{kPage} : std::vector<std::string>{});
         ASSERT_EQ(probe.ends.size(), 1u);
         EXPECT_EQ(probe.ends[0].errors, 0u) << "the fetch ends before its error is shown";
         EXPECT_FALSE(probe.ends[0].connected);

@@ -2,8 +2,8 @@
 #include "fetch/status_fetch.h"
 
 #include "fetch_probe.h"
-#include "scripted_network.h"
 #include "players/page_parser.h"
+#include "scripted_network.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
@@ -36,37 +36,31 @@ const std::string kRequest = "GET /status/ HTTP/1.0\r\n"
                              "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
                              "\r\n";
 
-std::string Fixture(const char* name)
-{
+std::string Fixture(const char* name) {
     std::ifstream file(std::string(VARKON_TEST_DATA_DIR) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-Endpoint Local(const TestServer& server)
-{
+Endpoint Local(const TestServer& server) {
     return Endpoint{"127.0.0.1", server.port()};
 }
 
-std::string Connecting(const std::string& host = "127.0.0.1")
-{
+std::string Connecting(const std::string& host = "127.0.0.1") {
     return "Соединение в " + host + " ...";
 }
 
-std::string Connected()
-{
+std::string Connected() {
     return "Соединение с 127.0.0.1 (127.0.0.1) установлено";
 }
 
-std::string Receiving(std::size_t bytes)
-{
+std::string Receiving(std::size_t bytes) {
     return "Прием данных с 127.0.0.1 (127.0.0.1) -> " + std::to_string(bytes) + " байт";
 }
 
 const std::string kDone = "Все";
 const std::string kStopped = "Остановлено";
 
-TEST(StatusFetch, SendsExactlyTheRequestBytesOnce)
-{
+TEST(StatusFetch, SendsExactlyTheRequestBytesOnce) {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
     FetchProbe probe(Local(server));
     EXPECT_EQ(probe.fetch.requestText(), kRequest);
@@ -76,8 +70,7 @@ TEST(StatusFetch, SendsExactlyTheRequestBytesOnce)
     EXPECT_EQ(server.requests()[0], kRequest);
 }
 
-TEST(StatusFetch, RequestNamesTheConfiguredHost)
-{
+TEST(StatusFetch, RequestNamesTheConfiguredHost) {
     const std::vector<std::string> noStatuses;
     testing::RecordingReporter reporter(noStatuses);
     StatusFetch named(Endpoint{"varkon.example", 80}, reporter);
@@ -90,15 +83,16 @@ struct PiecesCase {
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const PiecesCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PiecesCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NormalFetchTest : public ::testing::TestWithParam<PiecesCase> {};
 
 // Every piece shows a new data-arrived text with the running total; the close shows
 // "Все" and hands the whole page over, which parses into the fixture's players. The
 // server is played from a script, so each piece arrives on its own without any pause.
-TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver)
-{
+TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver) {
     const std::string page = Fixture("fetch_page.raw");
     ASSERT_EQ(page.size(), 446u);
     testsupport::ScriptedNetwork network;
@@ -161,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, NormalFetchTest,
                                            PiecesCase{"ByteByByteAtTheEnd", {443, 1, 1, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StatusFetch, StatusTextsAreWindows1251Bytes)
-{
+TEST(StatusFetch, StatusTextsAreWindows1251Bytes) {
     TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}});
     FetchProbe probe(Local(server));
     probe.fetch.N1Click();
@@ -177,8 +170,7 @@ TEST(StatusFetch, StatusTextsAreWindows1251Bytes)
 }
 
 // An IPv6 literal: the Host header keeps its brackets, the status texts show the bare address.
-TEST(StatusFetch, FetchesFromAnIpv6Literal)
-{
+TEST(StatusFetch, FetchesFromAnIpv6Literal) {
     ServerOptions options;
     options.ipv6 = true;
     TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}}, options);
@@ -193,8 +185,7 @@ TEST(StatusFetch, FetchesFromAnIpv6Literal)
     EXPECT_EQ(probe.pages[0], "ab");
 }
 
-TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection)
-{
+TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection) {
     const std::string page = Fixture("fetch_page.raw");
     TestServer server({ConnectionScript{true, {Piece{"partial "}}, Ending::Hold},
                        ConnectionScript{true, {Piece{page, 100ms}}, Ending::Close}});
@@ -224,8 +215,7 @@ TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection)
     EXPECT_EQ(probe.pages[0], page);
 }
 
-TEST(StatusFetch, CloseWithoutDataShowsDoneAndHandsNothingOver)
-{
+TEST(StatusFetch, CloseWithoutDataShowsDoneAndHandsNothingOver) {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
     FetchProbe probe(Local(server));
     probe.fetch.N1Click();
@@ -236,8 +226,7 @@ TEST(StatusFetch, CloseWithoutDataShowsDoneAndHandsNothingOver)
     EXPECT_TRUE(probe.reporter.errors.empty());
 }
 
-TEST(StatusFetch, TwoFetchesInARowCarryNothingOver)
-{
+TEST(StatusFetch, TwoFetchesInARowCarryNothingOver) {
     TestServer server({ConnectionScript{true, {Piece{"first page"}}, Ending::Close},
                        ConnectionScript{true, {Piece{"second"}}, Ending::Close}});
     FetchProbe probe(Local(server));
@@ -248,13 +237,11 @@ TEST(StatusFetch, TwoFetchesInARowCarryNothingOver)
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"first page", "second"}));
     EXPECT_EQ(probe.starts, 2);
     EXPECT_EQ(server.requests(), (std::vector<std::string>{kRequest, kRequest}));
-    EXPECT_EQ(probe.statuses,
-              (std::vector<std::string>{Connecting(), Connected(), Receiving(10), kDone, Connecting(), Connected(),
-                                        Receiving(6), kDone}));
+    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), Receiving(10), kDone, Connecting(),
+                                                        Connected(), Receiving(6), kDone}));
 }
 
-TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect)
-{
+TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect) {
     FetchProbe probe(Endpoint{"127.0.0.1", testsupport::RefusingPort()});
     probe.fetch.N1Click();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
@@ -269,16 +256,15 @@ TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect)
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connecting()}));
 }
 
-TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports)
-{
+TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports) {
     TestServer server({ConnectionScript{true, {Piece{"part of a page"}, Piece{"", 150ms}}, Ending::Reset}});
     FetchProbe probe(Local(server));
     probe.fetch.N1Click();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), Receiving(14), kDone}));
     ASSERT_EQ(probe.reporter.errors.size(), 1u);
-    EXPECT_EQ(probe.reporter.errors[0], "Windows socket error: " + std::string(std::strerror(ECONNRESET))
-                                            + " (10054), on API 'recv'");
+    EXPECT_EQ(probe.reporter.errors[0],
+              "Windows socket error: " + std::string(std::strerror(ECONNRESET)) + " (10054), on API 'recv'");
     EXPECT_EQ(probe.reporter.statusCountAtError[0], 4u);
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"part of a page"}));
     EXPECT_FALSE(probe.fetch.isConnected());
@@ -291,8 +277,7 @@ TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports)
 
 // The error box runs a nested event loop; the next fetch started from inside it runs
 // to its end before the box closes, and the failed connection's events never return.
-TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen)
-{
+TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen) {
     TestServer server({ConnectionScript{true, {Piece{"part"}, Piece{"", 100ms}}, Ending::Reset},
                        ConnectionScript{true, {Piece{"whole page", 50ms}}, Ending::Close}});
     FetchProbe probe(Local(server));
@@ -312,8 +297,7 @@ TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen)
     EXPECT_EQ(probe.reporter.errors.size(), 1u);
 }
 
-TEST(StatusFetch, FailedLookupShowsOnlyTheErrorBox)
-{
+TEST(StatusFetch, FailedLookupShowsOnlyTheErrorBox) {
     FetchProbe probe(Endpoint{"no-such-host.invalid", 80});
     probe.fetch.N1Click();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 5000));
@@ -335,13 +319,14 @@ struct RefreshCase {
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const RefreshCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RefreshDuringLookupTest : public ::testing::TestWithParam<RefreshCase> {};
 
 // Pressing refresh twice more while the host is looked up leaves exactly one attempt.
-TEST_P(RefreshDuringLookupTest, OnlyTheLastAttemptCounts)
-{
+TEST_P(RefreshDuringLookupTest, OnlyTheLastAttemptCounts) {
     TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}});
     FetchProbe probe(Endpoint{GetParam().host, server.port()});
     probe.fetch.N1Click();
@@ -352,8 +337,7 @@ TEST_P(RefreshDuringLookupTest, OnlyTheLastAttemptCounts)
     RunFor(200);
     const std::string host = GetParam().host;
     EXPECT_EQ(probe.statuses,
-              (std::vector<std::string>{Connecting(host),
-                                        "Соединение с " + host + " (127.0.0.1) установлено",
+              (std::vector<std::string>{Connecting(host), "Соединение с " + host + " (127.0.0.1) установлено",
                                         "Прием данных с " + host + " (127.0.0.1) -> 4 байт", kDone}));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
     EXPECT_EQ(server.requests().size(), 1u);
@@ -365,8 +349,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, RefreshDuringLookupTest,
 
 // Refresh pressed inside the connecting text's handler, just before the TCP connection
 // would be attempted: the attempt is given up and the new one alone connects.
-TEST(StatusFetch, RefreshAtTheStartOfAConnectLeavesOneConnection)
-{
+TEST(StatusFetch, RefreshAtTheStartOfAConnectLeavesOneConnection) {
     TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}});
     FetchProbe probe(Local(server));
     int refreshes = 0;
@@ -380,8 +363,8 @@ TEST(StatusFetch, RefreshAtTheStartOfAConnectLeavesOneConnection)
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     RunFor(200);
     EXPECT_EQ(probe.starts, 3);
-    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(),
-                                                        Receiving(4), kDone}));
+    EXPECT_EQ(probe.statuses,
+              (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(), Receiving(4), kDone}));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
     const auto requests = server.requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), kRequest), 1);
@@ -389,8 +372,7 @@ TEST(StatusFetch, RefreshAtTheStartOfAConnectLeavesOneConnection)
 
 // The server keeps its listen queue full, so connection attempts stay pending; refresh
 // pressed twice meanwhile gives the pending attempts up.
-TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection)
-{
+TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection) {
     ServerOptions options;
     options.holdBacklog = 300ms;
     TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}}, options);
@@ -405,8 +387,8 @@ TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection)
     probe.fetch.N1Click();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }, 5000));
     RunFor(200);
-    EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(),
-                                                        Receiving(4), kDone}));
+    EXPECT_EQ(probe.statuses,
+              (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(), Receiving(4), kDone}));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
     const auto requests = server.requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), kRequest), 1);
@@ -417,15 +399,16 @@ struct RestartCase {
     bool connectBeforeTheNextClick; // each attempt gets as far as its connection attempt before the next click
 };
 
-void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RestartCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScriptedRestartTest : public ::testing::TestWithParam<RestartCase> {};
 
 // Three starts in a row, over a scripted network that answers every lookup late or
 // leaves every connection attempt pending: every given-up attempt is closed and
 // answers nothing, and the last one alone connects, sends the request and counts.
-TEST_P(ScriptedRestartTest, OnlyTheLastAttemptConnects)
-{
+TEST_P(ScriptedRestartTest, OnlyTheLastAttemptConnects) {
     const bool connecting = GetParam().connectBeforeTheNextClick;
     testsupport::ScriptedNetwork network;
     network.setAddress("192.0.2.10");
@@ -439,8 +422,7 @@ TEST_P(ScriptedRestartTest, OnlyTheLastAttemptConnects)
             ASSERT_TRUE(probe.fetch.isConnecting());
         }
     }
-    while (network.pendingLookups() > 0)
-        network.answerLookup(true);
+    while (network.pendingLookups() > 0) network.answerLookup(true);
     testing::ProcessPendingEvents();
     EXPECT_EQ(network.openConnections(), 1u);
     ASSERT_TRUE(network.completeConnect(testsupport::ConnectOutcome::Connected));
@@ -474,8 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Restarts, ScriptedRestartTest,
 
 // A server that never stops sending: the fetch stops itself at 256 MiB as a user stop
 // does, processes nothing, and says why in the error box.
-TEST(StatusFetch, AnswerLargerThan256MiBIsStopped)
-{
+TEST(StatusFetch, AnswerLargerThan256MiBIsStopped) {
     // 256 MiB through a real socket takes a few seconds alone and much longer on a busy
     // machine under the sanitizers; the bounds only keep a broken fetch from hanging the run.
     ServerOptions options;
@@ -485,7 +466,8 @@ TEST(StatusFetch, AnswerLargerThan256MiBIsStopped)
     FetchProbe probe(Local(server));
     probe.fetch.N1Click();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 150000));
-    EXPECT_EQ(probe.reporter.errors, (std::vector<std::string>{"Ответ сервера больше 256 МиБ, прием данных остановлен"}));
+    EXPECT_EQ(probe.reporter.errors,
+              (std::vector<std::string>{"Ответ сервера больше 256 МиБ, прием данных остановлен"}));
     EXPECT_EQ(Utf8(PageTooLargeText()), probe.reporter.errors[0]);
     EXPECT_TRUE(probe.lastStatusIs(kStopped));
     EXPECT_EQ(probe.reporter.statusCountAtError[0], probe.statuses.size());
@@ -505,13 +487,14 @@ struct EndCase {
     std::size_t errorsAfter;               // errors reported, all after the end
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FetchEndTest : public ::testing::TestWithParam<EndCase> {};
 
 // fetchEnded comes once per start, after the page is handed over and before a failure's report.
-TEST_P(FetchEndTest, EndsOnceWhateverWayTheFetchEnds)
-{
+TEST_P(FetchEndTest, EndsOnceWhateverWayTheFetchEnds) {
     const EndCase& c = GetParam();
     std::unique_ptr<TestServer> server;
     Endpoint endpoint{"127.0.0.1", testsupport::RefusingPort()};
@@ -536,16 +519,17 @@ TEST_P(FetchEndTest, EndsOnceWhateverWayTheFetchEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, FetchEndTest,
-    ::testing::Values(
-        EndCase{"PageHandedOver", {ConnectionScript{true, {Piece{"abc"}}, Ending::Close}}, "Все", 1, 0},
-        EndCase{"ServerSentNothing", {ConnectionScript{true, {}, Ending::Close}}, "Все", 0, 0},
-        EndCase{"Refused", {}, "Соединение в 127.0.0.1 ...", 0, 1},
-        EndCase{"ResetWhileReading", {ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}},
-                "Все", 1, 1}),
+    ::testing::Values(EndCase{"PageHandedOver", {ConnectionScript{true, {Piece{"abc"}}, Ending::Close}}, "Все", 1, 0},
+                      EndCase{"ServerSentNothing", {ConnectionScript{true, {}, Ending::Close}}, "Все", 0, 0},
+                      EndCase{"Refused", {}, "Соединение в 127.0.0.1 ...", 0, 1},
+                      EndCase{"ResetWhileReading",
+                              {ConnectionScript{true, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}},
+                              "Все",
+                              1,
+                              1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StatusFetch, StopEndsTheFetchOnce)
-{
+TEST(StatusFetch, StopEndsTheFetchOnce) {
     TestServer server({ConnectionScript{true, {Piece{"partial "}}, Ending::Hold}});
     FetchProbe probe(Local(server));
     probe.fetch.N1Click();
@@ -560,8 +544,7 @@ TEST(StatusFetch, StopEndsTheFetchOnce)
 }
 
 // Given up for the program's end, the fetch closes its connection and says nothing more, even to a refresh.
-TEST(StatusFetch, AbandonClosesSilently)
-{
+TEST(StatusFetch, AbandonClosesSilently) {
     TestServer server({ConnectionScript{true, {Piece{"partial "}, Piece{"more", 150ms}}, Ending::Close}});
     FetchProbe probe(Local(server));
     probe.fetch.N1Click();
@@ -579,8 +562,7 @@ TEST(StatusFetch, AbandonClosesSilently)
     EXPECT_EQ(probe.starts, 1);
 }
 
-TEST(StatusFetch, AbandonDuringLookupGivesUpTheAttempt)
-{
+TEST(StatusFetch, AbandonDuringLookupGivesUpTheAttempt) {
     FetchProbe probe(Endpoint{"127.0.0.1", testsupport::RefusingPort()});
     probe.fetch.N1Click();
     probe.fetch.abandon();

@@ -18,10 +18,10 @@
 namespace {
 
 using namespace varkon::list;
-using varkon::reference::CompareItems;
-using varkon::reference::RowTexts;
 using varkon::players::AddStat;
 using varkon::players::Stats;
+using varkon::reference::CompareItems;
+using varkon::reference::RowTexts;
 using namespace std::string_view_literals;
 
 // ---------------------------------------------------------------- Filter
@@ -32,11 +32,11 @@ Stats FilterTable() {
     AddStat(stats, "ARTHUR", 2, 2, 2, "");
     AddStat(stats, "Bob", 3, 3, 3, "Stars");
     AddStat(stats, "Anna Lee", 4, 4, 4, "Warband");
-    AddStat(stats, "\xA8\xCB\xCA\xC0", 5, 5, 5, "");   // ЁЛКА
-    AddStat(stats, "\xB8\xE6\xE8\xEA", 6, 6, 6, "");   // ёжик
+    AddStat(stats, "\xA8\xCB\xCA\xC0", 5, 5, 5, ""); // ЁЛКА
+    AddStat(stats, "\xB8\xE6\xE8\xEA", 6, 6, 6, ""); // ёжик
     AddStat(stats, "Lena", 7, 7, 7, "Ar");
     AddStat(stats, "", 8, 8, 8, "ar");
-    AddStat(stats, "\x80\xF3\xE1\xE0", 9, 9, 9, "");   // Ђуба
+    AddStat(stats, "\x80\xF3\xE1\xE0", 9, 9, 9, ""); // Ђуба
     return stats;
 }
 
@@ -46,7 +46,9 @@ struct FilterCase {
     std::vector<std::uint32_t> kept;
 };
 
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FilterRowsOf : public testing::TestWithParam<FilterCase> {};
 
@@ -86,7 +88,9 @@ struct BorderCase {
     std::vector<std::uint32_t> kept;
 };
 
-void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BorderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FilterAtNameBorders : public testing::TestWithParam<BorderCase> {};
 
@@ -106,10 +110,14 @@ const BorderCase kBorderCases[] = {
     {"OnlyTheLongerName", {"abc", "abcd", "bcd"}, "abcd", {1}},
     {"OverlappingOccurrences", {"aaaa", "aa"}, "aaa", {0}},
     {"EveryNameOnce", {"abab", "ab", "b", "ab"}, "ab", {0, 1, 3}},
-    {"LongFilterInsideALongName", {std::string(3000, 'a'), std::string(3000, 'a') + "b", "b"},
-     std::string(1000, 'a') + "b", {1}},
+    {"LongFilterInsideALongName",
+     {std::string(3000, 'a'), std::string(3000, 'a') + "b", "b"},
+     std::string(1000, 'a') + "b",
+     {1}},
     {"LongFilterAcrossLongNames", {std::string(3000, 'a'), std::string(3000, 'a') + "b"}, std::string(3001, 'a'), {}},
-    {"NamesFarApart", {"mor", std::string(500, 'x'), "x", std::string(500, 'y') + "mor", "mo", "amor"}, "mor",
+    {"NamesFarApart",
+     {"mor", std::string(500, 'x'), "x", std::string(500, 'y') + "mor", "mo", "amor"},
+     "mor",
      {0, 3, 5}},
 };
 
@@ -123,7 +131,9 @@ struct TypingCase {
     std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>> steps;
 };
 
-void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FilterWhileTyping : public testing::TestWithParam<TypingCase> {};
 
@@ -179,7 +189,9 @@ TEST(FilterWhileTyping, RandomEditsMatchAPlainSearchOfEachName) {
     for (int step = 0; step < 400; ++step) {
         switch (below(6)) {
         case 0: filter.clear(); break;
-        case 1: if (!filter.empty()) filter.pop_back(); break;
+        case 1:
+            if (!filter.empty()) filter.pop_back();
+            break;
         case 2: filter.insert(filter.begin(), letter()); break;
         default: filter.push_back(letter()); break;
         }
@@ -200,7 +212,9 @@ struct PassCase {
     bool passes;
 };
 
-void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PassesFilterOf : public testing::TestWithParam<PassCase> {};
 
@@ -210,15 +224,9 @@ TEST_P(PassesFilterOf, MatchesBytes) {
 }
 
 const PassCase kPassCases[] = {
-    {"EmptyFilterEmptyName", "", "", true},
-    {"EmptyFilter", "", "bob", true},
-    {"EmptyName", "b", "", false},
-    {"Prefix", "bo", "bob", true},
-    {"Suffix", "ob", "bob", true},
-    {"Whole", "bob", "bob", true},
-    {"Longer", "bobb", "bob", false},
-    {"CaseMatters", "B", "bob", false},
-    {"Nul", "\0"sv, "a\0b"sv, true},
+    {"EmptyFilterEmptyName", "", "", true}, {"EmptyFilter", "", "bob", true},   {"EmptyName", "b", "", false},
+    {"Prefix", "bo", "bob", true},          {"Suffix", "ob", "bob", true},      {"Whole", "bob", "bob", true},
+    {"Longer", "bobb", "bob", false},       {"CaseMatters", "B", "bob", false}, {"Nul", "\0"sv, "a\0b"sv, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, PassesFilterOf, testing::ValuesIn(kPassCases),
@@ -232,7 +240,9 @@ struct TextCase {
     int expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompareTextOf : public testing::TestWithParam<TextCase> {};
 
@@ -272,7 +282,9 @@ struct ItemsCase {
     int expected;
 };
 
-void PrintTo(const ItemsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ItemsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompareItemsOf : public testing::TestWithParam<ItemsCase> {};
 
@@ -340,7 +352,9 @@ struct SortCase {
     std::vector<std::uint32_t> expected;
 };
 
-void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SortedOrderOf : public testing::TestWithParam<SortCase> {};
 
@@ -366,10 +380,14 @@ const SortCase kSortCases[] = {
     {"Empty", {}, NameColumn, {}},
     {"EqualNamesKeepPageOrder", {{{"b"}}, {{"A"}}, {{"B"}}, {{"a"}}}, NameColumn, {1, 3, 0, 2}},
     {"EqualNumbersKeepPageOrder", {{{"", "1"}}, {{"", "2"}}, {{"", "1"}}, {{"", "2"}}}, KarmaColumn, {1, 3, 0, 2}},
-    {"EmptyGuildsKeepPageOrder", {{{"a", "", "", "", ""}}, {{"b", "", "", "", "z"}}, {{"c", "", "", "", ""}}},
-     GuildColumn, {1, 0, 2}},
+    {"EmptyGuildsKeepPageOrder",
+     {{{"a", "", "", "", ""}}, {{"b", "", "", "", "z"}}, {{"c", "", "", "", ""}}},
+     GuildColumn,
+     {1, 0, 2}},
     {"NotNumbersKeepOrder", {{{"", "x"}}, {{"", ""}}, {{"", "1 2"}}}, KarmaColumn, {0, 1, 2}},
-    {"NotNumbersKeepTheirPlaces", {{{"", "1"}}, {{"", "x"}}, {{"", "3"}}, {{"", ""}}, {{"", "2"}}}, KarmaColumn,
+    {"NotNumbersKeepTheirPlaces",
+     {{{"", "1"}}, {{"", "x"}}, {{"", "3"}}, {{"", ""}}, {{"", "2"}}},
+     KarmaColumn,
      {2, 1, 4, 3, 0}},
     {"NumberValueNotText", {{{"", "9"}}, {{"", "$10"}}, {{"", "100"}}, {{"", "-0"}}}, KarmaColumn, {2, 1, 0, 3}},
 };
@@ -381,14 +399,44 @@ INSTANTIATE_TEST_SUITE_P(Rows, SortedOrderOf, testing::ValuesIn(kSortCases),
 // high bytes, case pairs; and numbers at the limits in the integer rule's other forms.
 std::vector<Texts> VariedRows() {
     const std::vector<std::string> texts = {
-        "", "a", "A", "ab", "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgh\x80", std::string("abcdefgh\0", 9),
-        std::string("a\0", 2), std::string("a\0b", 3), "abcdefgI", "abcdefgi", "z", "Z", "9", "~", "\x7F",
-        "\xE0", "\xC0", "\xB8", "\xA8", "\xFF", "\xDF", "\xA8\xCB\xCA\xC0", "\xB8\xEB\xEA\xE0", "Bob", "bob", "",
-        "Knights", "knights of the round table", "knights of the round tablE", "\x80\x90", "\x90\x80",
+        "",
+        "a",
+        "A",
+        "ab",
+        "abcdefgh",
+        "ABCDEFGH",
+        "abcdefghi",
+        "abcdefgh\x80",
+        std::string("abcdefgh\0", 9),
+        std::string("a\0", 2),
+        std::string("a\0b", 3),
+        "abcdefgI",
+        "abcdefgi",
+        "z",
+        "Z",
+        "9",
+        "~",
+        "\x7F",
+        "\xE0",
+        "\xC0",
+        "\xB8",
+        "\xA8",
+        "\xFF",
+        "\xDF",
+        "\xA8\xCB\xCA\xC0",
+        "\xB8\xEB\xEA\xE0",
+        "Bob",
+        "bob",
+        "",
+        "Knights",
+        "knights of the round table",
+        "knights of the round tablE",
+        "\x80\x90",
+        "\x90\x80",
     };
     const std::vector<std::string> numbers = {
-        "0", "-1", "1", "2147483647", "-2147483648", "12", "5", "-3", " 5", "+5", "$10", "16", "$FFFFFFFF",
-        "-$FFFFFFFF", "0x80000000", "007", "-0", "1500", "3", "-12",
+        "0",   "-1", "1",         "2147483647", "-2147483648", "12",  "5",  "-3",   " 5", "+5",
+        "$10", "16", "$FFFFFFFF", "-$FFFFFFFF", "0x80000000",  "007", "-0", "1500", "3",  "-12",
     };
     std::vector<Texts> rows;
     for (std::size_t i = 0; i < 3 * texts.size(); ++i) {
@@ -462,7 +510,9 @@ struct ColumnCase {
     std::string_view expected;
 };
 
-void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ColumnCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColumnTextOf : public testing::TestWithParam<ColumnCase> {};
 

@@ -84,15 +84,14 @@ TEST_P(FilterTest, ShowsMatchingNamesInTableOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     PlayerList, FilterTest,
-    ::testing::Values(
-        FilterCase{"EmptyShowsAll", "",
-                   {"Mark", "ARTHUR", "Zed", "bob", "\xC2\xE0\xF0\xF5\xE0\xED", "\xC2\xCE\xD0\xCE\xCD"}},
-        FilterCase{"CaseFoldedNotGuild", "ar", {"Mark", "ARTHUR"}},
-        FilterCase{"UpperFilter", "AR", {"Mark", "ARTHUR"}},
-        FilterCase{"BlankIsPartOfFilter", "k ", {}},
-        FilterCase{"CyrillicCaseFolded", "\xC2\xC0\xD0", {"\xC2\xE0\xF0\xF5\xE0\xED"}},
-        FilterCase{"CyrillicSmall", "\xE2\xEE", {"\xC2\xCE\xD0\xCE\xCD"}},
-        FilterCase{"NoMatchIsEmpty", "qq", {}}),
+    ::testing::Values(FilterCase{"EmptyShowsAll",
+                                 "",
+                                 {"Mark", "ARTHUR", "Zed", "bob", "\xC2\xE0\xF0\xF5\xE0\xED", "\xC2\xCE\xD0\xCE\xCD"}},
+                      FilterCase{"CaseFoldedNotGuild", "ar", {"Mark", "ARTHUR"}},
+                      FilterCase{"UpperFilter", "AR", {"Mark", "ARTHUR"}}, FilterCase{"BlankIsPartOfFilter", "k ", {}},
+                      FilterCase{"CyrillicCaseFolded", "\xC2\xC0\xD0", {"\xC2\xE0\xF0\xF5\xE0\xED"}},
+                      FilterCase{"CyrillicSmall", "\xE2\xEE", {"\xC2\xCE\xD0\xCE\xCD"}},
+                      FilterCase{"NoMatchIsEmpty", "qq", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PlayerListFilter, BlankMatchesOnlyNameWithBlank) {
@@ -132,18 +131,23 @@ TEST_P(SortTest, FillListSortsBySortColumn) {
 INSTANTIATE_TEST_SUITE_P(
     PlayerList, SortTest,
     ::testing::Values(
-        SortCase{"KarmaGreatestFirst", {{"a", 5, 0, 0, ""}, {"b", -3, 0, 0, ""}, {"c", 12, 0, 0, ""}}, 1,
-                 {"12", "5", "-3"}},
-        SortCase{"KillsGreatestFirst", {{"a", 0, 2, 0, ""}, {"b", 0, 30, 0, ""}, {"c", 0, -1, 0, ""}}, 2,
-                 {"30", "2", "-1"}},
-        SortCase{"FameGreatestFirst", {{"a", 0, 0, 7, ""}, {"b", 0, 0, 70, ""}, {"c", 0, 0, 0, ""}}, 3,
-                 {"70", "7", "0"}},
-        SortCase{"NamesCaseFoldedEmptyLast", {{"bob", 0, 0, 0, ""}, {"", 0, 0, 0, ""}, {"Alice", 0, 0, 0, ""}}, 0,
+        SortCase{
+            "KarmaGreatestFirst", {{"a", 5, 0, 0, ""}, {"b", -3, 0, 0, ""}, {"c", 12, 0, 0, ""}}, 1, {"12", "5", "-3"}},
+        SortCase{
+            "KillsGreatestFirst", {{"a", 0, 2, 0, ""}, {"b", 0, 30, 0, ""}, {"c", 0, -1, 0, ""}}, 2, {"30", "2", "-1"}},
+        SortCase{
+            "FameGreatestFirst", {{"a", 0, 0, 7, ""}, {"b", 0, 0, 70, ""}, {"c", 0, 0, 0, ""}}, 3, {"70", "7", "0"}},
+        SortCase{"NamesCaseFoldedEmptyLast",
+                 {{"bob", 0, 0, 0, ""}, {"", 0, 0, 0, ""}, {"Alice", 0, 0, 0, ""}},
+                 0,
                  {"Alice", "bob", ""}},
-        SortCase{"GuildlessLast", {{"a", 0, 0, 0, ""}, {"b", 0, 0, 0, "zeta"}, {"c", 0, 0, 0, "Alpha"}}, 4,
+        SortCase{"GuildlessLast",
+                 {{"a", 0, 0, 0, ""}, {"b", 0, 0, 0, "zeta"}, {"c", 0, 0, 0, "Alpha"}},
+                 4,
                  {"Alpha", "zeta", ""}},
         SortCase{"CyrillicAfterYoAfterLatin",
-                 {{"\xE0\xE1", 0, 0, 0, ""}, {"\xB8\xEB", 0, 0, 0, ""}, {"zz", 0, 0, 0, ""}, {"9", 0, 0, 0, ""}}, 0,
+                 {{"\xE0\xE1", 0, 0, 0, ""}, {"\xB8\xEB", 0, 0, 0, ""}, {"zz", 0, 0, 0, ""}, {"9", 0, 0, 0, ""}},
+                 0,
                  {"9", "zz", "\xB8\xEB", "\xE0\xE1"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -163,7 +167,8 @@ class TypingTest : public ::testing::TestWithParam<TypingCase> {};
 TEST_P(TypingTest, EveryKeystrokeShowsWhatAFreshFillShows) {
     WatchedModel typed(TableOf(kPlayers));
     typed.fillList("", GetParam().sortColumn);
-    for (const char* filter : {"a", "ar", "AR", "Ar", "mar", "r", "", "\xC2", "\xC2\xE0", "\xE0", "\xE0\xF0", "b", "bo"}) {
+    for (const char* filter :
+         {"a", "ar", "AR", "Ar", "mar", "r", "", "\xC2", "\xC2\xE0", "\xE0", "\xE0\xF0", "b", "bo"}) {
         typed.fillList(filter, GetParam().sortColumn);
         WatchedModel fresh;
         fresh.setTable(TableOf(kPlayers), filter, GetParam().sortColumn);
@@ -174,8 +179,8 @@ TEST_P(TypingTest, EveryKeystrokeShowsWhatAFreshFillShows) {
 
 INSTANTIATE_TEST_SUITE_P(PlayerList, TypingTest,
                          ::testing::Values(TypingCase{"Unsorted", -1}, TypingCase{"ByName", 0},
-                                           TypingCase{"ByKarma", 1}, TypingCase{"ByKills", 2},
-                                           TypingCase{"ByFame", 3}, TypingCase{"ByGuild", 4}),
+                                           TypingCase{"ByKarma", 1}, TypingCase{"ByKills", 2}, TypingCase{"ByFame", 3},
+                                           TypingCase{"ByGuild", 4}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PlayerListModelTest, ANewTableIsSearchedWhole) {
@@ -197,7 +202,8 @@ TEST(PlayerListModelTest, NoSortColumnKeepsTableOrder) {
     EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"}));
     model.sortRows(1);
     model.fillList("", -1);
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"})) << "a refill without a column is table order";
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"}))
+        << "a refill without a column is table order";
 }
 
 TEST(PlayerListModelTest, RefillIsOneReset) {
@@ -286,8 +292,12 @@ struct WidthCase {
 
 TEST(ColumnWidthsTest, EqualSharesRemainderToFirst) {
     const WidthCase cases[] = {
-        {642, {130, 128, 128, 128, 128}}, {500, {100, 100, 100, 100, 100}}, {4, {4, 0, 0, 0, 0}},
-        {0, {0, 0, 0, 0, 0}},            {-5, {0, 0, 0, 0, 0}},           {9, {5, 1, 1, 1, 1}},
+        {642, {130, 128, 128, 128, 128}},
+        {500, {100, 100, 100, 100, 100}},
+        {4, {4, 0, 0, 0, 0}},
+        {0, {0, 0, 0, 0, 0}},
+        {-5, {0, 0, 0, 0, 0}},
+        {9, {5, 1, 1, 1, 1}},
     };
     for (const WidthCase& c : cases) EXPECT_EQ(varkon::list::ColumnWidths(c.clientWidth), c.widths) << c.clientWidth;
 }
@@ -315,7 +325,8 @@ TEST_F(ListViewTest, ColumnsShareWidthOnResizeNotOnRefill) {
     const auto expect = [this] {
         const auto widths = varkon::list::ColumnWidths(m_view.viewport()->width());
         for (int column = 0; column < 5; ++column)
-            EXPECT_EQ(m_view.horizontalHeader()->sectionSize(column), widths[static_cast<std::size_t>(column)]) << column;
+            EXPECT_EQ(m_view.horizontalHeader()->sectionSize(column), widths[static_cast<std::size_t>(column)])
+                << column;
     };
     expect();
     m_view.resize(653, 300);

@@ -30,7 +30,9 @@ struct ShownCase {
     std::vector<std::uint32_t> rows;
 };
 
-std::ostream& operator<<(std::ostream& out, const ShownCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const ShownCase& c) {
+    return out << c.name;
+}
 
 class ShownRowsTest : public testing::TestWithParam<ShownCase> {};
 
@@ -40,18 +42,12 @@ TEST_P(ShownRowsTest, FiltersThenSortsStably) {
 }
 
 const ShownCase kShownCases[] = {
-    {"AllInPageOrder", "", -1, {0, 1, 2, 3, 4, 5, 6}},
-    {"FilterIgnoresCaseAndGuild", "Ar", -1, {3, 4}},
-    {"CyrillicCapitalFilter", "\xA8", -1, {5, 6}},
-    {"NothingPasses", "zz", 1, {}},
-    {"ByNameEmptyLast", "", 0, {2, 4, 0, 3, 5, 6, 1}},
-    {"ByKarmaEqualKeepPageOrder", "", 1, {2, 5, 0, 3, 6, 4, 1}},
-    {"ByKills", "", 2, {6, 5, 4, 3, 2, 1, 0}},
-    {"ByFame", "", 3, {5, 2, 3, 4, 0, 1, 6}},
-    {"ByGuildEmptyLast", "", 4, {0, 3, 6, 2, 5, 1, 4}},
-    {"FilteredRowsKeepTheirTableIndexes", "a", 2, {4, 3, 2}},
-    {"CyrillicFilterSortedByKills", "\xEA", 2, {6, 5}},
-    {"ColumnFiveKeepsPageOrder", "a", 5, {2, 3, 4}},
+    {"AllInPageOrder", "", -1, {0, 1, 2, 3, 4, 5, 6}},  {"FilterIgnoresCaseAndGuild", "Ar", -1, {3, 4}},
+    {"CyrillicCapitalFilter", "\xA8", -1, {5, 6}},      {"NothingPasses", "zz", 1, {}},
+    {"ByNameEmptyLast", "", 0, {2, 4, 0, 3, 5, 6, 1}},  {"ByKarmaEqualKeepPageOrder", "", 1, {2, 5, 0, 3, 6, 4, 1}},
+    {"ByKills", "", 2, {6, 5, 4, 3, 2, 1, 0}},          {"ByFame", "", 3, {5, 2, 3, 4, 0, 1, 6}},
+    {"ByGuildEmptyLast", "", 4, {0, 3, 6, 2, 5, 1, 4}}, {"FilteredRowsKeepTheirTableIndexes", "a", 2, {4, 3, 2}},
+    {"CyrillicFilterSortedByKills", "\xEA", 2, {6, 5}}, {"ColumnFiveKeepsPageOrder", "a", 5, {2, 3, 4}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShownRowsTest, testing::ValuesIn(kShownCases),

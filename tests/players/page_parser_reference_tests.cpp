@@ -55,7 +55,9 @@ struct CellCase {
     std::string_view rest;
 };
 
-void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LiteralNextCellOf : public testing::TestWithParam<CellCase> {};
 
@@ -107,7 +109,8 @@ TEST(PageParserReference, SavedPages) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(VARKON_SOURCE_DIR) + dir)) {
             if (entry.path().extension() != ".raw") continue;
             const std::string page = ReadAll(entry.path());
-            EXPECT_EQ(Difference(varkon::players::ParsePage(page), varkon::reference::LiteralParsePage(page)), "") << entry.path();
+            EXPECT_EQ(Difference(varkon::players::ParsePage(page), varkon::reference::LiteralParsePage(page)), "")
+                << entry.path();
             ++pages;
         }
     }
@@ -125,15 +128,47 @@ TEST(PageParserReference, GeneratedPages) {
         const std::string page = varkon::tools::GenerateStatusPage(c.players, c.seed);
         const Stats stats = varkon::players::ParsePage(page);
         EXPECT_EQ(stats.size(), c.players);
-        EXPECT_EQ(Difference(stats, varkon::reference::LiteralParsePage(page)), "") << c.players << " players, seed " << c.seed;
+        EXPECT_EQ(Difference(stats, varkon::reference::LiteralParsePage(page)), "")
+            << c.players << " players, seed " << c.seed;
     }
 }
 
 // Pieces that matter to the rules; random runs of them reach the corners that real pages seldom do.
 constexpr std::array<std::string_view, 34> kPieces = {
-    "<tr ", "<tr>", "<td>", "</td>", "<TD>", "</TD>", "<td class=x>", "<", ">", "<b>", "</b>", "<a href=\"a>b\">",
-    "&nbsp", "&nbsp;", "1", "-", "+", "$", "x", "0x", "fF", "9", "2147483648", "-2147483648", " ", "\t", "\r", "\n",
-    std::string_view("\0", 1), "a", "\xA8\xE6", "<t", "d>", "/td>",
+    "<tr ",
+    "<tr>",
+    "<td>",
+    "</td>",
+    "<TD>",
+    "</TD>",
+    "<td class=x>",
+    "<",
+    ">",
+    "<b>",
+    "</b>",
+    "<a href=\"a>b\">",
+    "&nbsp",
+    "&nbsp;",
+    "1",
+    "-",
+    "+",
+    "$",
+    "x",
+    "0x",
+    "fF",
+    "9",
+    "2147483648",
+    "-2147483648",
+    " ",
+    "\t",
+    "\r",
+    "\n",
+    std::string_view("\0", 1),
+    "a",
+    "\xA8\xE6",
+    "<t",
+    "d>",
+    "/td>",
 };
 
 std::string RandomText(std::mt19937& random, std::size_t pieces) {
@@ -148,7 +183,8 @@ TEST(PageParserReference, RandomPieces) {
         const std::string text = RandomText(random, 1 + random() % 80);
         ASSERT_EQ(Difference(varkon::players::ParsePage(text), varkon::reference::LiteralParsePage(text)), "")
             << "round " << round << ": " << testing::PrintToString(text);
-        ASSERT_EQ(varkon::players::StripTags(text), varkon::reference::LiteralStripTags(text)) << testing::PrintToString(text);
+        ASSERT_EQ(varkon::players::StripTags(text), varkon::reference::LiteralStripTags(text))
+            << testing::PrintToString(text);
         ASSERT_EQ(std::string(varkon::players::LongestLine(text)), varkon::reference::LiteralLongestLine(text))
             << testing::PrintToString(text);
     }
@@ -161,10 +197,13 @@ TEST(PageParserReference, DamagedSamplePages) {
         std::string page = sample;
         for (int edit = 0; edit < 4; ++edit) {
             const std::size_t at = random() % (page.size() + 1);
-            if (random() % 2 == 0) page.insert(at, kPieces[random() % kPieces.size()]);
-            else page.erase(at, random() % 6);
+            if (random() % 2 == 0)
+                page.insert(at, kPieces[random() % kPieces.size()]);
+            else
+                page.erase(at, random() % 6);
         }
-        ASSERT_EQ(Difference(varkon::players::ParsePage(page), varkon::reference::LiteralParsePage(page)), "") << "round " << round;
+        ASSERT_EQ(Difference(varkon::players::ParsePage(page), varkon::reference::LiteralParsePage(page)), "")
+            << "round " << round;
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include <cctype>
 #include <climits>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,7 +38,9 @@ struct CopyCase {
     std::string_view expected;
 };
 
-void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CopyRangeOf : public testing::TestWithParam<CopyCase> {};
 
@@ -85,7 +87,9 @@ struct StripCase {
     std::string_view expected;
 };
 
-void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StripTagsOf : public testing::TestWithParam<StripCase> {};
 
@@ -130,7 +134,9 @@ struct LineCase {
     std::size_t offset, length;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LongestLineOf : public testing::TestWithParam<LineCase> {};
 
@@ -161,7 +167,10 @@ const LineCase kLineCases[] = {
     {"NulInLongLine", "ab\nabcdefghijkl\0mnopqrstuvwxyz"sv, 3, 12},
     {"BreaksAcrossWords", "abcdefg\nabcdefgh\nabcdefghi", 17, 9},
     {"CrAfterWord", "0123456789abc\rXYZ", 0, 13},
-    {"HighBytesAreNoBreaks", "a\x8A\x8D\x80\x8A\x8D\x80\x8A\x8D" "b\nxx", 0, 10},
+    {"HighBytesAreNoBreaks",
+     "a\x8A\x8D\x80\x8A\x8D\x80\x8A\x8D"
+     "b\nxx",
+     0, 10},
     {"ControlBytesAreNoBreaks", "\x01\x09\x0B\x0C\x0E\x01\x01\x01\x01\x01\x01\nxx", 0, 11},
     {"TabsAreNoBreaks", "a\tb\tc\nabcd", 0, 5},
 };
@@ -175,7 +184,7 @@ struct Player {
     std::string name;
     std::int32_t karma, kills, fame;
     std::string guild;
-    std::string nameLower = {};  // only where the name is not plain ASCII
+    std::string nameLower = {}; // only where the name is not plain ASCII
 };
 
 std::string AsciiLower(std::string_view text) {
@@ -218,7 +227,9 @@ struct PageCase {
     std::vector<Player> expected;
 };
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParsePageOf : public testing::TestWithParam<PageCase> {};
 
@@ -237,7 +248,8 @@ const std::vector<PageCase> kPageCases = {
     {"NoRows", "<html><body>Server is down</body></html>", {}},
     {"TitleRowOnly", kTitle + "</table>", {}},
     {"RowMarkAtStart", "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td></tr>", {{"Bob", 1, 2, 3, "G"}}},
-    {"FirstRowTextCountsToo", "<td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td>" + Row("Ann", "4", "5", "6", "H"),
+    {"FirstRowTextCountsToo",
+     "<td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td>" + Row("Ann", "4", "5", "6", "H"),
      {{"Bob", 1, 2, 3, "G"}, {"Ann", 4, 5, 6, "H"}}},
     {"RowsCutAtEachMark",
      "<tr ><td>A</td><td>1</td><td>2</td><td>3</td><td>G<tr ><td>B</td><td>4</td><td>5</td><td>6</td><td>H</td>",
@@ -246,7 +258,8 @@ const std::vector<PageCase> kPageCases = {
      "<table><tr ><td>A</td><td>1</td><td>2</td><td>3</td><td>G</td></tr>"
      "<tr><td>B</td><td>4</td><td>5</td><td>6</td><td>H</td></tr></table>",
      {{"A", 1, 2, 3, "G"}}},
-    {"BareTrRunIsOneRow", "<tr ><td>A</td><td>1</td></tr><tr><td>2</td><td>3</td><td>G</td></tr>",
+    {"BareTrRunIsOneRow",
+     "<tr ><td>A</td><td>1</td></tr><tr><td>2</td><td>3</td><td>G</td></tr>",
      {{"A", 1, 2, 3, "G"}}},
     {"UpperCaseTrIsNoRow",
      "<TR ><td>A</td><td>1</td><td>2</td><td>3</td><td>G</td></TR><TR ><td>B</td><td>4</td><td>5</td><td>6</td></TR>",
@@ -254,32 +267,39 @@ const std::vector<PageCase> kPageCases = {
     {"TrWithTabIsNoRow",
      "<tr ><td>A</td><td>1</td><td>2</td><td>3</td><td>G</td></tr><tr\tclass=r><td>B</td><td>4</td><td>5</td>",
      {{"A", 1, 2, 3, "G"}}},
-    {"ManyRows", kTitle + Row("A", "1", "2", "3", "G") + Row("B", "4", "5", "6", "&nbsp") + Row("C", "-7", "8", "9", "") +
-                     "</table>",
+    {"ManyRows",
+     kTitle + Row("A", "1", "2", "3", "G") + Row("B", "4", "5", "6", "&nbsp") + Row("C", "-7", "8", "9", "") +
+         "</table>",
      {{"A", 1, 2, 3, "G"}, {"B", 4, 5, 6, ""}, {"C", -7, 8, 9, ""}}},
-    {"DuplicateNames", Row("Bob", "1", "2", "3", "G") + Row("Bob", "1", "2", "3", "G"),
+    {"DuplicateNames",
+     Row("Bob", "1", "2", "3", "G") + Row("Bob", "1", "2", "3", "G"),
      {{"Bob", 1, 2, 3, "G"}, {"Bob", 1, 2, 3, "G"}}},
     // Cell marks.
     {"UpperCaseCells", "<tr ><TD>A</TD><TD>1</TD><TD>2</TD><TD>3</TD><TD>G</TD></tr>", {}},
-    {"AttributesOnNameCell", "<tr ><td class=x>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td></tr>",
+    {"AttributesOnNameCell",
+     "<tr ><td class=x>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td></tr>",
      {{"", 1, 2, 3, "G"}}},
     {"AttributesOnKarmaCell", "<tr ><td>Bob</td><td class=x>1</td><td>2</td><td>3</td><td>G</td></tr>", {}},
     {"AttributesOnFameCell", "<tr ><td>Bob</td><td>1</td><td>2</td><td class=x>3</td><td>G</td></tr>", {}},
     {"AttributesOnGuildCell",
      "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td class=x><a href=g>Knights</a></td></tr>",
      {{"Bob", 1, 2, 3, " class=x>Knights"}}},
-    {"AttributesOnPlainGuildCell", "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td class=x>Knights</td></tr>",
+    {"AttributesOnPlainGuildCell",
+     "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td class=x>Knights</td></tr>",
      {{"Bob", 1, 2, 3, " class=x>Knights"}}},
     {"MissingGuildCell", "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td></tr>", {{"Bob", 1, 2, 3, ""}}},
     {"MissingFameCell", "<tr ><td>Bob</td><td>1</td><td>2</td></tr>", {}},
     {"NameCellOnly", "<tr ><td>Bob</td></tr>", {}},
-    {"ExtraCells", "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td><td>9</td><td>x</td></tr>",
+    {"ExtraCells",
+     "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td><td>9</td><td>x</td></tr>",
      {{"Bob", 1, 2, 3, "G"}}},
     // Mark-up and the guild placeholder.
     {"NameInLink", Row("<a href=x>Bob</a>", "1", "2", "3", "G"), {{"Bob", 1, 2, 3, "G"}}},
     {"NameInTwoTags", Row("<b>A</b> <i>B</i>", "1", "2", "3", "G"), {{"A B", 1, 2, 3, "G"}}},
     {"GreaterThanInAttribute", Row("<a title=\"x>y\">Bob</a>", "1", "2", "3", "G"), {{"y\">Bob", 1, 2, 3, "G"}}},
-    {"NumberInTags", Row("Bob", "<b>12</b>", "<font color=red>-3</font>", "<i>$10</i>", "G"), {{"Bob", 12, -3, 16, "G"}}},
+    {"NumberInTags",
+     Row("Bob", "<b>12</b>", "<font color=red>-3</font>", "<i>$10</i>", "G"),
+     {{"Bob", 12, -3, 16, "G"}}},
     {"GuildNbsp", Row("Bob", "1", "2", "3", "&nbsp"), {{"Bob", 1, 2, 3, ""}}},
     {"GuildNbspSemicolon", Row("Bob", "1", "2", "3", "&nbsp;"), {{"Bob", 1, 2, 3, "&nbsp;"}}},
     {"GuildNbspInItalics", Row("Bob", "1", "2", "3", "<i>&nbsp</i>"), {{"Bob", 1, 2, 3, ""}}},
@@ -299,27 +319,33 @@ const std::vector<PageCase> kPageCases = {
     {"KarmaTooLarge", Row("Bob", "2147483648", "0", "0", ""), {}},
     {"KarmaMinInt", Row("Bob", "-2147483648", "0", "2147483647", ""), {{"Bob", INT32_MIN, 0, INT32_MAX, ""}}},
     {"HexPatterns", Row("Bob", "$FFFFFFFF", "-$FFFFFFFF", "0x80000000", ""), {{"Bob", -1, 1, INT32_MIN, ""}}},
-    {"OneBadRowAmongGood", Row("A", "1", "1", "1", "") + Row("B", "x", "1", "1", "") + Row("C", "3", "3", "3", ""),
+    {"OneBadRowAmongGood",
+     Row("A", "1", "1", "1", "") + Row("B", "x", "1", "1", "") + Row("C", "3", "3", "3", ""),
      {{"A", 1, 1, 1, ""}, {"C", 3, 3, 3, ""}}},
     // The longest line.
-    {"TableOnLongestLine", "HTTP/1.0 200 OK\r\nServer: x\r\n\r\n<html>\r\n" + Row("Bob", "1", "2", "3", "G") + "\r\n</html>\r\n",
+    {"TableOnLongestLine",
+     "HTTP/1.0 200 OK\r\nServer: x\r\n\r\n<html>\r\n" + Row("Bob", "1", "2", "3", "G") + "\r\n</html>\r\n",
      {{"Bob", 1, 2, 3, "G"}}},
     {"TieFirstLineWins",
-     "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td>\n<tr ><td>Ann</td><td>4</td><td>5</td><td>6</td><td>H</td>",
+     "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td>\n<tr "
+     "><td>Ann</td><td>4</td><td>5</td><td>6</td><td>H</td>",
      {{"Bob", 1, 2, 3, "G"}}},
     {"LongerSecondLineWins",
-     "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td>\r<tr ><td>Anna</td><td>4</td><td>5</td><td>6</td><td>H</td>",
+     "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td>\r<tr "
+     "><td>Anna</td><td>4</td><td>5</td><td>6</td><td>H</td>",
      {{"Anna", 4, 5, 6, "H"}}},
-    {"TableBrokenOverLines", "Set-Cookie: " + std::string(200, 'c') + "\r\n" + Row("Bob", "1", "2", "3", "G") + "\r\n" +
-                                 Row("Ann", "4", "5", "6", "H") + "\r\n",
+    {"TableBrokenOverLines",
+     "Set-Cookie: " + std::string(200, 'c') + "\r\n" + Row("Bob", "1", "2", "3", "G") + "\r\n" +
+         Row("Ann", "4", "5", "6", "H") + "\r\n",
      {}},
     {"NulEndsTheLine",
      Row("A", "1", "2", "3", "G") + std::string(1, '\0') + Row("B", "4", "5", "6", "H") + Row("C", "7", "8", "9", "I"),
      {{"A", 1, 2, 3, "G"}}},
-    {"NulInsideACell", "<tr ><td>Bob</td><td>1</td><td>2</td><td>3" + std::string(1, '\0') + "</td><td>G</td>" +
-                           std::string(300, 'x'),
+    {"NulInsideACell",
+     "<tr ><td>Bob</td><td>1</td><td>2</td><td>3" + std::string(1, '\0') + "</td><td>G</td>" + std::string(300, 'x'),
      {}},
-    {"CyrillicBytesKept", Row("<b>\xA8\xC6\xC8\xCA</b>", "1", "2", "3", "\xD1\xF2\xF0\xE0\xE6\xE8"),
+    {"CyrillicBytesKept",
+     Row("<b>\xA8\xC6\xC8\xCA</b>", "1", "2", "3", "\xD1\xF2\xF0\xE0\xE6\xE8"),
      {{"\xA8\xC6\xC8\xCA", 1, 2, 3, "\xD1\xF2\xF0\xE0\xE6\xE8", "\xB8\xE6\xE8\xEA"}}},
 };
 
@@ -333,7 +359,9 @@ struct ShiftCase {
     char filler;
 };
 
-void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParsePageShifted : public testing::TestWithParam<ShiftCase> {};
 
@@ -350,15 +378,8 @@ TEST_P(ParsePageShifted, FindsMarksAtEveryOffset) {
 }
 
 const ShiftCase kShiftCases[] = {
-    {"Letters", 'x'},
-    {"OpenAngle", '<'},
-    {"CloseAngle", '>'},
-    {"Semicolon", ';'},
-    {"Equals", '='},
-    {"Blank", ' '},
-    {"Slash", '/'},
-    {"HighByte", '\xBC'},
-    {"Zero", '0'},
+    {"Letters", 'x'}, {"OpenAngle", '<'}, {"CloseAngle", '>'},  {"Semicolon", ';'}, {"Equals", '='},
+    {"Blank", ' '},   {"Slash", '/'},     {"HighByte", '\xBC'}, {"Zero", '0'},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fillers, ParsePageShifted, testing::ValuesIn(kShiftCases),
@@ -400,11 +421,13 @@ private:
 
 struct EdgeCase {
     const char* name;
-    bool fillerFirst;  // the filler before the row, else after it
+    bool fillerFirst; // the filler before the row, else after it
     char filler;
 };
 
-void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScansAtTheEnd : public testing::TestWithParam<EdgeCase> {};
 
@@ -440,11 +463,13 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 struct FileCase {
-    std::string file;  // under tests/data
+    std::string file; // under tests/data
     std::vector<Player> expected;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class ParsePageFile : public testing::TestWithParam<FileCase> {};
 
@@ -487,7 +512,9 @@ struct KeptFile {
     std::string Relative() const { return std::filesystem::relative(path, VARKON_SAMPLE_DATA_DIR "/..").string(); }
 };
 
-void PrintTo(const KeptFile& file, std::ostream* os) { *os << file.Relative(); }
+void PrintTo(const KeptFile& file, std::ostream* os) {
+    *os << file.Relative();
+}
 
 std::vector<KeptFile> KeptFiles() {
     std::vector<KeptFile> files;

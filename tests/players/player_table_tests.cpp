@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
-#include <vector>
-#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -27,7 +27,9 @@ struct AddStatCase {
     std::string_view karmaText, killsText, fameText;
 };
 
-void PrintTo(const AddStatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AddStatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AddStatFills : public testing::TestWithParam<AddStatCase> {};
 
@@ -94,7 +96,8 @@ TEST(Stats, EveryPlayerKeepsItsTextsAmongMany) {
     }
     sources.push_back({"", "", "", 0});
     Stats stats;
-    for (const Source& s : sources) AddStat(stats, s.name, s.karma, -s.karma, static_cast<std::int32_t>(sources.size()), s.guild);
+    for (const Source& s : sources)
+        AddStat(stats, s.name, s.karma, -s.karma, static_cast<std::int32_t>(sources.size()), s.guild);
     ASSERT_EQ(stats.size(), sources.size());
     std::string allLower;
     for (std::size_t i = 0; i < sources.size(); ++i) {

@@ -11,7 +11,9 @@ namespace {
 
 using Text = std::string;
 
-long long Length(const Text& s) { return static_cast<long long>(s.size()); }
+long long Length(const Text& s) {
+    return static_cast<long long>(s.size());
+}
 
 // The first position of needle in s at or after from, or 0.
 long long Pos(std::string_view needle, const Text& s, long long from = 1) {
@@ -25,17 +27,22 @@ long long Pos(std::string_view needle, const Text& s, long long from = 1) {
 Text Copy(const Text& s, long long index, long long count) {
     if (index < 1) index = 1;
     if (count <= 0 || index > Length(s)) return {};
-    return s.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(std::min(count, Length(s) - index + 1)));
+    return s.substr(static_cast<std::size_t>(index - 1),
+                    static_cast<std::size_t>(std::min(count, Length(s) - index + 1)));
 }
 
 // Removes the first count characters.
 void DeleteFront(Text& s, long long count) {
     if (count <= 0) return;
-    if (count >= Length(s)) s.clear();
-    else s.erase(0, static_cast<std::size_t>(count));
+    if (count >= Length(s))
+        s.clear();
+    else
+        s.erase(0, static_cast<std::size_t>(count));
 }
 
-Text CopyRange(const Text& s, long long from, long long to) { return Copy(s, from, to - from + 1); }
+Text CopyRange(const Text& s, long long from, long long to) {
+    return Copy(s, from, to - from + 1);
+}
 
 } // namespace
 

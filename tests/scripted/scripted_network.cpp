@@ -14,12 +14,10 @@
 
 namespace varkon::testsupport {
 
-ScriptedNetwork::ScriptedNetwork()
-{
+ScriptedNetwork::ScriptedNetwork() {
     m_system.socket = [this](int, int, int) -> int {
         int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) < 0)
-            return -1;
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) < 0) return -1;
         ScriptedConnection connection;
         connection.client = ends[0];
         connection.server = ends[1];
@@ -87,8 +85,7 @@ ScriptedNetwork::ScriptedNetwork()
     m_system.close = [this](int descriptor) -> int {
         if (ScriptedConnection* connection = byClient(descriptor)) {
             collect(*connection);
-            if (connection->server >= 0)
-                ::close(connection->server);
+            if (connection->server >= 0) ::close(connection->server);
             connection->server = -1;
             connection->client = -1;
         }
@@ -99,24 +96,18 @@ ScriptedNetwork::ScriptedNetwork()
     };
 }
 
-ScriptedNetwork::~ScriptedNetwork()
-{
+ScriptedNetwork::~ScriptedNetwork() {
     for (ScriptedConnection& connection : m_connections) {
-        if (connection.server >= 0)
-            ::close(connection.server);
-        if (connection.client >= 0)
-            ::close(connection.client);
+        if (connection.server >= 0) ::close(connection.server);
+        if (connection.client >= 0) ::close(connection.client);
     }
 }
 
-bool ScriptedNetwork::answerLookup(bool found)
-{
-    if (m_lookups.empty())
-        return false;
+bool ScriptedNetwork::answerLookup(bool found) {
+    if (m_lookups.empty()) return false;
     Lookup lookup = std::move(m_lookups.front());
     m_lookups.pop_front();
-    if (!lookup.context)
-        return true;
+    if (!lookup.context) return true;
     QHostInfo info;
     if (found) {
         info.setAddresses({QHostAddress(QString::fromStdString(m_address))});
@@ -128,60 +119,48 @@ bool ScriptedNetwork::answerLookup(bool found)
     return true;
 }
 
-ScriptedConnection* ScriptedNetwork::byClient(int descriptor)
-{
+ScriptedConnection* ScriptedNetwork::byClient(int descriptor) {
     for (ScriptedConnection& connection : m_connections) {
-        if (connection.client == descriptor)
-            return &connection;
+        if (connection.client == descriptor) return &connection;
     }
     return nullptr;
 }
 
-ScriptedConnection* ScriptedNetwork::current()
-{
+ScriptedConnection* ScriptedNetwork::current() {
     for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
-        if (it->client >= 0)
-            return &*it;
+        if (it->client >= 0) return &*it;
     }
     return nullptr;
 }
 
-std::size_t ScriptedNetwork::openConnections() const
-{
+std::size_t ScriptedNetwork::openConnections() const {
     return std::size_t(std::count_if(m_connections.begin(), m_connections.end(),
                                      [](const ScriptedConnection& connection) { return connection.client >= 0; }));
 }
 
-bool ScriptedNetwork::completeConnect(ConnectOutcome outcome)
-{
+bool ScriptedNetwork::completeConnect(ConnectOutcome outcome) {
     ScriptedConnection* connection = current();
-    if (!connection || connection->outcome != ConnectOutcome::Pending)
-        return false;
+    if (!connection || connection->outcome != ConnectOutcome::Pending) return false;
     connection->outcome = outcome;
     return true;
 }
 
-bool ScriptedNetwork::serverSend(const std::string& bytes)
-{
+bool ScriptedNetwork::serverSend(const std::string& bytes) {
     ScriptedConnection* connection = current();
-    if (!connection || connection->outcome != ConnectOutcome::Connected || connection->server < 0)
-        return false;
+    if (!connection || connection->outcome != ConnectOutcome::Connected || connection->server < 0) return false;
     std::size_t at = 0;
     while (at < bytes.size()) {
         const ssize_t sent = ::send(connection->server, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (sent <= 0)
-            break;
+        if (sent <= 0) break;
         at += std::size_t(sent);
     }
     connection->sent.append(bytes, 0, at);
     return at == bytes.size();
 }
 
-bool ScriptedNetwork::serverClose()
-{
+bool ScriptedNetwork::serverClose() {
     ScriptedConnection* connection = current();
-    if (!connection || connection->outcome != ConnectOutcome::Connected || connection->server < 0)
-        return false;
+    if (!connection || connection->outcome != ConnectOutcome::Connected || connection->server < 0) return false;
     collect(*connection);
     ::close(connection->server);
     connection->server = -1;
@@ -189,11 +168,9 @@ bool ScriptedNetwork::serverClose()
     return true;
 }
 
-bool ScriptedNetwork::serverReset()
-{
+bool ScriptedNetwork::serverReset() {
     ScriptedConnection* connection = current();
-    if (!connection || connection->outcome != ConnectOutcome::Connected || connection->server < 0)
-        return false;
+    if (!connection || connection->outcome != ConnectOutcome::Connected || connection->server < 0) return false;
     collect(*connection);
     ::close(connection->server);
     connection->server = -1;
@@ -201,39 +178,30 @@ bool ScriptedNetwork::serverReset()
     return true;
 }
 
-bool ScriptedNetwork::failSends(int errorNumber)
-{
+bool ScriptedNetwork::failSends(int errorNumber) {
     ScriptedConnection* connection = current();
-    if (!connection)
-        return false;
+    if (!connection) return false;
     connection->sendFailure = errorNumber;
     return true;
 }
 
-bool ScriptedNetwork::limitNextSend(std::size_t bytes)
-{
+bool ScriptedNetwork::limitNextSend(std::size_t bytes) {
     ScriptedConnection* connection = current();
-    if (!connection)
-        return false;
+    if (!connection) return false;
     connection->sendLimit = bytes;
     return true;
 }
 
-void ScriptedNetwork::collectRequest()
-{
-    if (ScriptedConnection* connection = current())
-        collect(*connection);
+void ScriptedNetwork::collectRequest() {
+    if (ScriptedConnection* connection = current()) collect(*connection);
 }
 
-void ScriptedNetwork::collect(ScriptedConnection& connection)
-{
-    if (connection.server < 0)
-        return;
+void ScriptedNetwork::collect(ScriptedConnection& connection) {
+    if (connection.server < 0) return;
     char buffer[4096];
     for (;;) {
         const ssize_t count = ::recv(connection.server, buffer, sizeof buffer, 0);
-        if (count <= 0)
-            break;
+        if (count <= 0) break;
         connection.request.append(buffer, std::size_t(count));
     }
 }

@@ -29,17 +29,17 @@ enum class ConnectOutcome { Pending, Connected, Refused, TimedOut };
 
 // One connection the client has opened, as the script sees it.
 struct ScriptedConnection {
-    int client = -1;                 // the client's descriptor; -1 once the client has closed it
-    int server = -1;                 // the server's end; -1 once the server has closed or reset
-    std::string peerAddress;         // the address the client connected to, in its usual text form
+    int client = -1;         // the client's descriptor; -1 once the client has closed it
+    int server = -1;         // the server's end; -1 once the server has closed or reset
+    std::string peerAddress; // the address the client connected to, in its usual text form
     ConnectOutcome outcome = ConnectOutcome::Pending;
-    std::string sent;                // every byte the server has sent
-    std::string request;             // every byte the client has sent
-    bool closedByServer = false;     // an orderly close
-    bool reset = false;              // the server reset the connection
-    int sendFailure = 0;             // errno of every send once armed
-    std::size_t sendLimit = 0;       // > 0: the next send takes at most this many bytes
-    sockaddr_storage peer{};         // the address the client connected to, as it passed it
+    std::string sent;            // every byte the server has sent
+    std::string request;         // every byte the client has sent
+    bool closedByServer = false; // an orderly close
+    bool reset = false;          // the server reset the connection
+    int sendFailure = 0;         // errno of every send once armed
+    std::size_t sendLimit = 0;   // > 0: the next send takes at most this many bytes
+    sockaddr_storage peer{};     // the address the client connected to, as it passed it
     socklen_t peerLength = 0;
 };
 

@@ -22,14 +22,12 @@ extern char** environ;
 namespace varkon::testsupport {
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-bool Unset(const std::string& entry, const std::vector<std::string>& names)
-{
+bool Unset(const std::string& entry, const std::vector<std::string>& names) {
     for (const std::string& name : names)
         if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
             return true;
@@ -38,11 +36,10 @@ bool Unset(const std::string& entry, const std::vector<std::string>& names)
 
 } // namespace
 
-ChildProcess StartChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options)
-{
+ChildProcess StartChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options) {
     static std::atomic<int> counter{0};
-    const std::string base = ::testing::TempDir() + "varkon-child-" + std::to_string(::getpid()) + "-"
-        + std::to_string(counter++);
+    const std::string base =
+        ::testing::TempDir() + "varkon-child-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     const std::string outPath = base + ".out";
     const std::string errFile = options.errPath.empty() ? base + ".err" : options.errPath;
     posix_spawn_file_actions_t actions;
@@ -53,18 +50,15 @@ ChildProcess StartChild(const std::string& program, const std::vector<std::strin
 
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry)
-        if (!Unset(*entry, options.unsetNames))
-            environment.emplace_back(*entry);
+        if (!Unset(*entry, options.unsetNames)) environment.emplace_back(*entry);
     environment.insert(environment.end(), options.setEntries.begin(), options.setEntries.end());
     std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
+    for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string binary = program;
     std::vector<std::string> argStrings(args);
     std::vector<char*> argv{binary.data()};
-    for (std::string& arg : argStrings)
-        argv.push_back(arg.data());
+    for (std::string& arg : argStrings) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     ChildProcess child;
@@ -80,11 +74,9 @@ ChildProcess StartChild(const std::string& program, const std::vector<std::strin
     return child;
 }
 
-ChildRun FinishChild(const ChildProcess& child, std::chrono::milliseconds timeout)
-{
+ChildRun FinishChild(const ChildProcess& child, std::chrono::milliseconds timeout) {
     ChildRun run;
-    if (child.pid < 0)
-        return run;
+    if (child.pid < 0) return run;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     pid_t waited;
@@ -92,7 +84,8 @@ ChildRun FinishChild(const ChildProcess& child, std::chrono::milliseconds timeou
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << child.program << " still ran after " << timeout.count() << " ms";
             ::kill(child.pid, SIGKILL);
-            while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
+            while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+            }
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -107,8 +100,7 @@ ChildRun FinishChild(const ChildProcess& child, std::chrono::milliseconds timeou
     return run;
 }
 
-ChildRun RunChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options)
-{
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options) {
     return FinishChild(StartChild(program, args, options), options.timeout);
 }
 

@@ -11,29 +11,31 @@
 namespace varkon::testsupport {
 
 struct ChildRun {
-    int status = -1;  // the exit status; 128 + the signal number when a signal ended it; -1 when it did not start
-    std::string out;  // everything written to standard output
-    std::string err;  // everything written to standard error, unless it went to ChildOptions::errPath
+    int status = -1; // the exit status; 128 + the signal number when a signal ended it; -1 when it did not start
+    std::string out; // everything written to standard output
+    std::string err; // everything written to standard error, unless it went to ChildOptions::errPath
 };
 
 struct ChildOptions {
-    std::string stdinPath = "/dev/null";     // standard input is read from this file
-    std::string errPath;                     // when set, standard error goes to this file (a pty's name gives a terminal) and is not collected
-    std::vector<std::string> unsetNames;     // environment variables removed for the child
-    std::vector<std::string> setEntries;     // "NAME=value" entries added for the child
-    std::chrono::seconds timeout{60};        // the child is killed after this long
+    std::string stdinPath = "/dev/null"; // standard input is read from this file
+    std::string
+        errPath; // when set, standard error goes to this file (a pty's name gives a terminal) and is not collected
+    std::vector<std::string> unsetNames; // environment variables removed for the child
+    std::vector<std::string> setEntries; // "NAME=value" entries added for the child
+    std::chrono::seconds timeout{60};    // the child is killed after this long
 };
 
 // A started child: what FinishChild needs to wait for it and collect its output.
 struct ChildProcess {
-    pid_t pid = -1;       // -1 when it did not start
+    pid_t pid = -1; // -1 when it did not start
     std::string program;
-    std::string outPath;  // standard output's file
-    std::string errPath;  // standard error's file when it is collected, else ""
+    std::string outPath; // standard output's file
+    std::string errPath; // standard error's file when it is collected, else ""
 };
 
 // Starts program with args and returns at once; a start failure is a test failure.
-ChildProcess StartChild(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options = {});
+ChildProcess StartChild(const std::string& program, const std::vector<std::string>& args,
+                        const ChildOptions& options = {});
 
 // Waits for a started child to end (killing it, as a test failure, after timeout) and collects what it wrote.
 ChildRun FinishChild(const ChildProcess& child, std::chrono::milliseconds timeout);

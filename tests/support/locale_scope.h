@@ -13,19 +13,14 @@ namespace varkon::testsupport {
 // is unset meanwhile. ok() is false when the system does not have the locale.
 class LocaleScope {
 public:
-    explicit LocaleScope(const char* name)
-        : m_saved(std::setlocale(LC_ALL, nullptr))
-    {
-        if (const char* language = std::getenv("LANGUAGE"))
-            m_language = language;
+    explicit LocaleScope(const char* name) : m_saved(std::setlocale(LC_ALL, nullptr)) {
+        if (const char* language = std::getenv("LANGUAGE")) m_language = language;
         ::unsetenv("LANGUAGE");
         m_ok = std::setlocale(LC_ALL, name) != nullptr;
     }
-    ~LocaleScope()
-    {
+    ~LocaleScope() {
         std::setlocale(LC_ALL, m_saved.c_str());
-        if (m_language)
-            ::setenv("LANGUAGE", m_language->c_str(), 1);
+        if (m_language) ::setenv("LANGUAGE", m_language->c_str(), 1);
     }
     LocaleScope(const LocaleScope&) = delete;
     LocaleScope& operator=(const LocaleScope&) = delete;

@@ -19,8 +19,7 @@ constexpr Milliseconds kTick{20};
 constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 
 // The loopback address of the family with the given port; returns the address's length.
-socklen_t Loopback(std::uint16_t port, bool ipv6, sockaddr_storage& storage)
-{
+socklen_t Loopback(std::uint16_t port, bool ipv6, sockaddr_storage& storage) {
     storage = {};
     if (ipv6) {
         auto& address = reinterpret_cast<sockaddr_in6&>(storage);
@@ -36,23 +35,19 @@ socklen_t Loopback(std::uint16_t port, bool ipv6, sockaddr_storage& storage)
     return sizeof address;
 }
 
-std::uint16_t PortOf(const sockaddr_storage& storage)
-{
+std::uint16_t PortOf(const sockaddr_storage& storage) {
     return storage.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(storage).sin6_port)
                                          : ntohs(reinterpret_cast<const sockaddr_in&>(storage).sin_port);
 }
 
-int ListenOnLoopback(int backlog, bool ipv6, std::uint16_t& port)
-{
+int ListenOnLoopback(int backlog, bool ipv6, std::uint16_t& port) {
     const int descriptor = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
-        throw std::runtime_error("test server: socket failed");
+    if (descriptor < 0) throw std::runtime_error("test server: socket failed");
     const int yes = 1;
     ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_storage address;
     socklen_t length = Loopback(0, ipv6, address);
-    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) < 0
-        || ::listen(descriptor, backlog) < 0) {
+    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) < 0 || ::listen(descriptor, backlog) < 0) {
         ::close(descriptor);
         throw std::runtime_error("test server: bind or listen failed");
     }
@@ -65,11 +60,8 @@ int ListenOnLoopback(int backlog, bool ipv6, std::uint16_t& port)
 } // namespace
 
 TestServer::TestServer(std::vector<ConnectionScript> scripts, ServerOptions options)
-    : m_scripts(std::move(scripts))
-    , m_options(options)
-{
-    if (m_scripts.empty())
-        m_scripts.emplace_back();
+    : m_scripts(std::move(scripts)), m_options(options) {
+    if (m_scripts.empty()) m_scripts.emplace_back();
     m_listener = ListenOnLoopback(m_options.holdBacklog.count() > 0 ? 0 : 16, m_options.ipv6, m_port);
     m_deadline = std::chrono::steady_clock::now() + m_options.timeLimit;
     if (m_options.holdBacklog.count() > 0) {
@@ -85,67 +77,55 @@ TestServer::TestServer(std::vector<ConnectionScript> scripts, ServerOptions opti
     m_thread = std::thread([this] { run(); });
 }
 
-TestServer::~TestServer()
-{
+TestServer::~TestServer() {
     m_stop = true;
     m_thread.join();
     ::close(m_listener);
 }
 
-std::string TestServer::address() const
-{
+std::string TestServer::address() const {
     return (m_options.ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_port);
 }
 
-std::vector<std::string> TestServer::requests() const
-{
+std::vector<std::string> TestServer::requests() const {
     std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
-bool TestServer::stopping() const
-{
+bool TestServer::stopping() const {
     return m_stop.load() || std::chrono::steady_clock::now() >= m_deadline;
 }
 
-bool TestServer::waitFor(int descriptor, short events, Milliseconds timeout) const
-{
+bool TestServer::waitFor(int descriptor, short events, Milliseconds timeout) const {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (!stopping() && std::chrono::steady_clock::now() < until) {
         pollfd entry{descriptor, events, 0};
-        if (::poll(&entry, 1, int(kTick.count())) > 0)
-            return true;
+        if (::poll(&entry, 1, int(kTick.count())) > 0) return true;
     }
     return false;
 }
 
-void TestServer::run()
-{
+void TestServer::run() {
     if (m_filler >= 0) {
         const int filler = m_filler;
         const auto until = std::chrono::steady_clock::now() + m_options.holdBacklog;
-        while (!stopping() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(kTick);
+        while (!stopping() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kTick);
         const int accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (accepted >= 0)
-            ::close(accepted);
+        if (accepted >= 0) ::close(accepted);
         ::close(filler);
     }
     int served = 0;
     while (!stopping() && served < m_options.maxConnections) {
-        if (!waitFor(m_listener, POLLIN, kTick))
-            continue;
+        if (!waitFor(m_listener, POLLIN, kTick)) continue;
         const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (connection < 0)
-            continue;
+        if (connection < 0) continue;
         serve(connection);
         ++served;
     }
     m_finished = true;
 }
 
-bool TestServer::sendAll(int connection, const std::string& bytes)
-{
+bool TestServer::sendAll(int connection, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t sent = ::send(connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -153,24 +133,20 @@ bool TestServer::sendAll(int connection, const std::string& bytes)
             done += std::size_t(sent);
             continue;
         }
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        if (!waitFor(connection, POLLOUT, m_options.timeLimit))
-            return false;
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (!waitFor(connection, POLLOUT, m_options.timeLimit)) return false;
     }
     return true;
 }
 
-void TestServer::serve(int connection)
-{
+void TestServer::serve(int connection) {
     const ConnectionScript& script = m_scripts[std::min(m_nextScript, m_scripts.size() - 1)];
     std::string request;
     bool clientClosed = false;
     if (script.readRequest) {
         char buffer[4096];
         while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequestBytes) {
-            if (!waitFor(connection, POLLIN, m_options.timeLimit))
-                break;
+            if (!waitFor(connection, POLLIN, m_options.timeLimit)) break;
             const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
             if (count > 0) {
                 request.append(buffer, std::size_t(count));
@@ -203,8 +179,7 @@ void TestServer::serve(int connection)
     }
     if (alive) {
         switch (script.ending) {
-        case Ending::Close:
-            break;
+        case Ending::Close: break;
         case Ending::Reset: {
             const linger abort{1, 0};
             ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
@@ -214,15 +189,13 @@ void TestServer::serve(int connection)
             char buffer[4096];
             while (waitFor(connection, POLLIN, m_options.timeLimit)) {
                 const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
-                if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR))
-                    break;
+                if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) break;
             }
             break;
         }
         case Ending::Stream: {
             const std::string chunk(script.streamChunk, 'x');
-            while (!stopping() && sendAll(connection, chunk))
-                m_streamed += chunk.size();
+            while (!stopping() && sendAll(connection, chunk)) m_streamed += chunk.size();
             break;
         }
         }
@@ -230,8 +203,7 @@ void TestServer::serve(int connection)
     ::close(connection);
 }
 
-std::uint16_t RefusingPort()
-{
+std::uint16_t RefusingPort() {
     std::uint16_t port = 0;
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_storage address;

@@ -39,10 +39,10 @@ struct ConnectionScript {
 };
 
 struct ServerOptions {
-    Milliseconds timeLimit{10000};        // the server thread ends after this
-    int maxConnections = 8;               // ... or after serving this many connections
-    Milliseconds holdBacklog{0};          // > 0: keep the listen queue full this long, so connects stay pending
-    bool ipv6 = false;                    // listen on ::1 instead of 127.0.0.1
+    Milliseconds timeLimit{10000}; // the server thread ends after this
+    int maxConnections = 8;        // ... or after serving this many connections
+    Milliseconds holdBacklog{0};   // > 0: keep the listen queue full this long, so connects stay pending
+    bool ipv6 = false;             // listen on ::1 instead of 127.0.0.1
 };
 
 class TestServer {

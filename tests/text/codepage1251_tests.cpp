@@ -17,9 +17,8 @@ using namespace std::string_view_literals;
 
 // Capital -> small pairs of the code page outside A-Z and $C0-$DF.
 constexpr unsigned char kCyrillicPairs[][2] = {
-    {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E},
-    {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4}, {0xA8, 0xB8}, {0xAA, 0xBA},
-    {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE},
+    {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2},
+    {0xA3, 0xBC}, {0xA5, 0xB4}, {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE},
 };
 
 struct LowerCase {
@@ -28,7 +27,9 @@ struct LowerCase {
     unsigned char expected;
 };
 
-void PrintTo(const LowerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LowerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LowerByte : public testing::TestWithParam<LowerCase> {};
 
@@ -108,7 +109,9 @@ struct LowerTextCase {
     std::string_view expected;
 };
 
-void PrintTo(const LowerTextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LowerTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LowerText : public testing::TestWithParam<LowerTextCase> {};
 
@@ -129,7 +132,9 @@ const LowerTextCase kLowerTexts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, LowerText, testing::ValuesIn(kLowerTexts),
-                         [](const testing::TestParamInfo<LowerTextCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LowerTextCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // One line of tests/data/cp1251_index.txt: byte, code point and its UTF-8 form, taken from the platform codec.
 struct IndexEntry {
@@ -148,7 +153,8 @@ std::vector<IndexEntry> ReadIndex() {
         std::string byteHex, cpHex, utf8Hex;
         fields >> byteHex >> cpHex >> utf8Hex;
         IndexEntry entry{static_cast<unsigned char>(std::stoul(byteHex, nullptr, 16)),
-                         static_cast<char32_t>(std::stoul(cpHex, nullptr, 16)), {}};
+                         static_cast<char32_t>(std::stoul(cpHex, nullptr, 16)),
+                         {}};
         for (std::size_t i = 0; i + 1 < utf8Hex.size(); i += 2)
             entry.utf8.push_back(static_cast<char>(std::stoul(utf8Hex.substr(i, 2), nullptr, 16)));
         entries.push_back(entry);
@@ -182,7 +188,9 @@ struct EncodeCase {
     std::string_view expected;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EncodeUtf8 : public testing::TestWithParam<EncodeCase> {};
 
@@ -195,7 +203,7 @@ const EncodeCase kEncodeCases[] = {
     {"Empty", "", ""},
     {"Ascii", "Knights 42", "Knights 42"},
     {"Nul", "a\0b"sv, "a\0b"sv},
-    {"Cyrillic", "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xA8\xEB\xEA\xE0"},  // Ёлка
+    {"Cyrillic", "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xA8\xEB\xEA\xE0"}, // Ёлка
     {"SmallYo", "\xD1\x91", "\xB8"},
     {"Euro", "\xE2\x82\xAC", "\x88"},
     {"Numero", "\xE2\x84\x96", "\xB9"},
@@ -205,15 +213,27 @@ const EncodeCase kEncodeCases[] = {
     {"C1Control80", "\xC2\x80", "?"},
     {"LatinEAcute", "caf\xC3\xA9", "caf?"},
     {"Han", "\xE4\xB8\xAD", "?"},
-    {"Emoji", "a\xF0\x9F\x98\x80" "b", "a?b"},
+    {"Emoji",
+     "a\xF0\x9F\x98\x80"
+     "b",
+     "a?b"},
     {"ReplacementCharacter", "\xEF\xBF\xBD", "?"},
-    {"LoneContinuation", "a\x80" "b", "a?b"},
+    {"LoneContinuation",
+     "a\x80"
+     "b",
+     "a?b"},
     {"InvalidLeadFF", "\xFF", "?"},
     {"InvalidLeadF8", "\xF8\x88\x80\x80\x80", "?????"},
     {"TruncatedAtEnd", "ab\xD0", "ab?"},
     {"TruncatedThreeByte", "\xE2\x82", "?"},
-    {"LeadThenAscii", "\xD0" "A", "?A"},
-    {"Overlong", "a\xC0\x80" "b", "a?b"},
+    {"LeadThenAscii",
+     "\xD0"
+     "A",
+     "?A"},
+    {"Overlong",
+     "a\xC0\x80"
+     "b",
+     "a?b"},
     {"Surrogate", "\xED\xA0\x80", "?"},
     {"BeyondUnicode", "\xF4\x90\x80\x80", "?"},
 };
@@ -230,7 +250,9 @@ struct ExactCase {
     std::string_view bytes; // when Exact
 };
 
-void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExactCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EncodeExactly : public testing::TestWithParam<ExactCase> {};
 
@@ -246,7 +268,7 @@ const ExactCase kExactCases[] = {
     {"Ascii", "Knights 42", Result::Exact, "Knights 42"},
     {"QuestionMarkItself", "a?", Result::Exact, "a?"},
     {"Nul", "a\0b"sv, Result::Exact, "a\0b"sv},
-    {"Cyrillic", "\xD0\x81\xD0\xB6 \xD1\x91", Result::Exact, "\xA8\xE6 \xB8"},  // Ёж ё
+    {"Cyrillic", "\xD0\x81\xD0\xB6 \xD1\x91", Result::Exact, "\xA8\xE6 \xB8"}, // Ёж ё
     {"C1Control98", "\xC2\x98", Result::Exact, "\x98"},
     {"Euro", "\xE2\x82\xAC", Result::Exact, "\x88"},
     {"Han", "\xE6\xBC\xA2", Result::Unrepresentable, ""},
@@ -258,7 +280,10 @@ const ExactCase kExactCases[] = {
     {"InvalidLeadFF", "\xFF", Result::MalformedUtf8, ""},
     {"LoneContinuation", "a\x80", Result::MalformedUtf8, ""},
     {"TruncatedAtEnd", "ab\xD0", Result::MalformedUtf8, ""},
-    {"LeadThenAscii", "\xD0" "A", Result::MalformedUtf8, ""},
+    {"LeadThenAscii",
+     "\xD0"
+     "A",
+     Result::MalformedUtf8, ""},
     {"Overlong", "\xC0\xAF", Result::MalformedUtf8, ""},
     {"Surrogate", "\xED\xA0\x80", Result::MalformedUtf8, ""},
     {"BeyondUnicode", "\xF4\x90\x80\x80", Result::MalformedUtf8, ""},
@@ -270,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, EncodeExactly, testing::ValuesIn(kExactCases),
 
 TEST(ByteOf1251, UnmappableCodePointsGiveQuestionMark) {
     for (const char32_t cp : {char32_t{0x80}, char32_t{0x97}, char32_t{0x99}, char32_t{0x9F}, char32_t{0xA1},
-                              char32_t{0xE9}, char32_t{0x0400}, char32_t{0x0450}, char32_t{0x045D},
-                              char32_t{0x2015}, char32_t{0xFFFD}, char32_t{0x1F600}, char32_t{0x110000}})
+                              char32_t{0xE9}, char32_t{0x0400}, char32_t{0x0450}, char32_t{0x045D}, char32_t{0x2015},
+                              char32_t{0xFFFD}, char32_t{0x1F600}, char32_t{0x110000}})
         EXPECT_EQ(ByteOf1251(cp), '?') << "code point " << static_cast<unsigned>(cp);
 }
 

@@ -21,7 +21,9 @@ struct IntCase {
     std::optional<std::int32_t> expected;
 };
 
-void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IntegerRule : public testing::TestWithParam<IntCase> {};
 
@@ -58,10 +60,16 @@ const IntCase kIntCases[] = {
     {"TwoSigns", "+-1", kFails},
     {"TwoMinus", "--1", kFails},
     {"LeadingTab", "\t12", kFails},
-    {"LeadingNoBreakSpace", "\xA0" "12", kFails},
+    {"LeadingNoBreakSpace",
+     "\xA0"
+     "12",
+     kFails},
     {"TrailingLetter", "12a", kFails},
     {"Exponent", "1e3", kFails},
-    {"EmbeddedNul", "1\0" "2"sv, kFails},
+    {"EmbeddedNul",
+     "1\0"
+     "2"sv,
+     kFails},
     {"TrailingNul", "12\0"sv, kFails},
     {"Letters", "Karma", kFails},
     // The 32-bit limits, exactly.
@@ -120,7 +128,9 @@ struct DecimalCase {
     std::string_view expected;
 };
 
-void PrintTo(const DecimalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecimalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DecimalTextOf : public testing::TestWithParam<DecimalCase> {};
 

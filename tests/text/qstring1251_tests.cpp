@@ -16,7 +16,9 @@ struct QtTextCase {
     const char* utf8;
 };
 
-void PrintTo(const QtTextCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const QtTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class QtTextTest : public ::testing::TestWithParam<QtTextCase> {};
 

@@ -16,7 +16,9 @@ struct PageCase {
     std::uint32_t seed;
 };
 
-std::ostream& operator<<(std::ostream& out, const PageCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const PageCase& c) {
+    return out << c.name;
+}
 
 class GeneratedPageTest : public testing::TestWithParam<PageCase> {};
 

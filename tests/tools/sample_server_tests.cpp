@@ -31,7 +31,9 @@ struct RequestCase {
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class ResponseForTest : public ::testing::TestWithParam<RequestCase> {};
 
@@ -44,16 +46,15 @@ TEST_P(ResponseForTest, ServesThePageOnlyForGetStatus) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SampleServer, ResponseForTest,
-    ::testing::Values(RequestCase{"Http10", "GET /status/ HTTP/1.0\r\nHost: x\r\n\r\n", true},
-                      RequestCase{"BareLine", "GET /status/\r\n\r\n", true},
-                      RequestCase{"LfOnly", "GET /status/ HTTP/1.0\n\n", true},
-                      RequestCase{"NoSlash", "GET /status HTTP/1.0\r\n\r\n", false},
-                      RequestCase{"Query", "GET /status/?all HTTP/1.0\r\n\r\n", false},
-                      RequestCase{"Post", "POST /status/ HTTP/1.0\r\n\r\n", false},
-                      RequestCase{"Empty", "", false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(SampleServer, ResponseForTest,
+                         ::testing::Values(RequestCase{"Http10", "GET /status/ HTTP/1.0\r\nHost: x\r\n\r\n", true},
+                                           RequestCase{"BareLine", "GET /status/\r\n\r\n", true},
+                                           RequestCase{"LfOnly", "GET /status/ HTTP/1.0\n\n", true},
+                                           RequestCase{"NoSlash", "GET /status HTTP/1.0\r\n\r\n", false},
+                                           RequestCase{"Query", "GET /status/?all HTTP/1.0\r\n\r\n", false},
+                                           RequestCase{"Post", "POST /status/ HTTP/1.0\r\n\r\n", false},
+                                           RequestCase{"Empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Sends request to 127.0.0.1:port and reads until the server closes (at most a few seconds).
 std::string Exchange(std::uint16_t port, const std::string& request) {
@@ -102,16 +103,14 @@ TEST_P(ParseModesTest, ReadsTheListOrRejectsIt) {
     EXPECT_EQ(ParseModes(GetParam().list), GetParam().modes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SampleServer, ParseModesTest,
-    ::testing::Values(ModesCase{"One", "page", {Mode::Page}},
-                      ModesCase{"Cycle", "page,reset,silent", {Mode::Page, Mode::Reset, Mode::Silent}},
-                      ModesCase{"Repeated", "silent,silent", {Mode::Silent, Mode::Silent}},
-                      ModesCase{"Unknown", "page,refused", {}},
-                      ModesCase{"Empty", "", {}},
-                      ModesCase{"TrailingComma", "page,", {}},
-                      ModesCase{"Capitals", "Page", {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(SampleServer, ParseModesTest,
+                         ::testing::Values(ModesCase{"One", "page", {Mode::Page}},
+                                           ModesCase{
+                                               "Cycle", "page,reset,silent", {Mode::Page, Mode::Reset, Mode::Silent}},
+                                           ModesCase{"Repeated", "silent,silent", {Mode::Silent, Mode::Silent}},
+                                           ModesCase{"Unknown", "page,refused", {}}, ModesCase{"Empty", "", {}},
+                                           ModesCase{"TrailingComma", "page,", {}}, ModesCase{"Capitals", "Page", {}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // What one connection got: the bytes, and how it ended.
 struct Received {
@@ -136,8 +135,10 @@ Received Fetch(std::uint16_t port, std::chrono::milliseconds window) {
             pollfd readable{client, POLLIN, 0};
             if (::poll(&readable, 1, 20) <= 0) continue;
             const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
-            if (count > 0) got.bytes.append(buffer, static_cast<std::size_t>(count));
-            else got.end = count == 0 ? Received::Closed : errno == ECONNRESET ? Received::Reset : Received::Open;
+            if (count > 0)
+                got.bytes.append(buffer, static_cast<std::size_t>(count));
+            else
+                got.end = count == 0 ? Received::Closed : errno == ECONNRESET ? Received::Reset : Received::Open;
         }
     }
     ::close(client);

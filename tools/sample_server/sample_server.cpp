@@ -34,10 +34,14 @@ std::vector<Mode> ParseModes(std::string_view list) {
     while (true) {
         const std::size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
-        if (name == "page") modes.push_back(Mode::Page);
-        else if (name == "reset") modes.push_back(Mode::Reset);
-        else if (name == "silent") modes.push_back(Mode::Silent);
-        else return {};
+        if (name == "page")
+            modes.push_back(Mode::Page);
+        else if (name == "reset")
+            modes.push_back(Mode::Reset);
+        else if (name == "silent")
+            modes.push_back(Mode::Silent);
+        else
+            return {};
         if (comma == std::string_view::npos) return modes;
         list.remove_prefix(comma + 1);
     }
