@@ -14,6 +14,7 @@ packages=(
   libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
   desktop-file-utils appstream
   help2man groff-base lintian
+  clang-format shellcheck
   qt6-translations-l10n locales
 )
 

@@ -14,9 +14,10 @@ cmake --build --preset release -j "$(nproc)"
 source scripts/lib/background.sh
 
 build/release/tools/sample_server/varkon-sample-server >"$work/server" &
-pids+=($!)
+pids+=("$!")
 wait_for 50 test -s "$work/server" || { echo "the sample server did not start" >&2; exit 1; }
-export VARKON_STATUS_SERVER=$(head -1 "$work/server")
+VARKON_STATUS_SERVER=$(head -1 "$work/server")
+export VARKON_STATUS_SERVER
 echo "Sample status server on $VARKON_STATUS_SERVER"
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -28,7 +29,7 @@ fi
 echo "No display: running in Xvfb."
 start_xvfb || { echo "Xvfb did not start" >&2; exit 1; }
 QT_QPA_PLATFORM=xcb build/release/src/app/varkon-status &
-pids+=($!)
+pids+=("$!")
 wait_for 150 find_window || { echo "the window did not open" >&2; exit 1; }
 find_window
 sleep 0.5

@@ -29,7 +29,7 @@ start_server() {
     : >"$work/server"
     "$server" --port "$port" --seconds 86400 --connections 1000000 --modes page,reset,silent >"$work/server" &
     server_pid=$!
-    pids+=($server_pid)
+    pids+=("$server_pid")
     wait_for 100 test -s "$work/server" || fail "the sample server did not start"
 }
 start_server
@@ -38,7 +38,7 @@ port=${address##*:}
 
 VARKON_STATUS_SERVER=$address QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
 program_pid=$!
-pids+=($program_pid)
+pids+=("$program_pid")
 window=""
 wait_for 300 find_window || { cat "$work/program.log" >&2; fail "no window"; }
 find_window

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds and runs every test: the release build's suites, the
+# Installs what is missing, checks the code style (clang-format, shellcheck, licence lines),
+# builds and runs every test: the release build's suites, the
 # Debian package checked by lintian, a bounded fuzz run of the page parser, and the unit,
 # fetch and end-to-end suites again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (the real window program with leak checking). Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-style.sh
 jobs=$(nproc)
 
 cmake --preset release >/dev/null

@@ -16,13 +16,14 @@ echo "page: $(stat -c %s "$work/page.raw") bytes, $players players"
 echo "varkon-players --page: $(grep 'Maximum resident' "$work/players.time" | awk '{print $NF}') kB"
 
 build/release/tools/sample_server/varkon-sample-server "$work/page.raw" >"$work/server" &
-pids+=($!)
+pids+=("$!")
 wait_for 100 test -s "$work/server" || { echo "the sample server did not start" >&2; exit 1; }
-export VARKON_STATUS_SERVER=$(head -1 "$work/server")
+VARKON_STATUS_SERVER=$(head -1 "$work/server")
+export VARKON_STATUS_SERVER
 start_xvfb || { echo "Xvfb did not start" >&2; exit 1; }
 QT_QPA_PLATFORM=xcb /usr/bin/time -v -o "$work/window.time" build/release/src/app/varkon-status &
 timer=$!
-pids+=($timer)
+pids+=("$timer")
 wait_for 300 find_window || { echo "the window did not open" >&2; exit 1; }
 sleep 1
 xdotool mousemove --window "$window" 300 200

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # Helpers for scripts that start servers and windows in the background. Source it; every
 # process added to `pids` is stopped, and the scratch folder `work` removed, on exit.
@@ -22,9 +23,10 @@ wait_for() {
 # Starts a private Xvfb and exports its DISPLAY; returns non-zero when it does not come up.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  pids+=($!)
+  pids+=("$!")
   wait_for 100 test -s "$work/display" || return 1
-  export DISPLAY=":$(head -1 "$work/display")"
+  DISPLAY=":$(head -1 "$work/display")"
+  export DISPLAY
 }
 
 # Sets `window` to the program's main window, if it is open.

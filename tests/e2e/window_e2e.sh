@@ -12,6 +12,7 @@ program=$1
 server=$2
 out=$3
 mkdir -p "$out"
+# shellcheck source=scripts/lib/background.sh
 source "$(dirname "$0")/../../scripts/lib/background.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -21,13 +22,13 @@ start_xvfb || fail "Xvfb did not start"
 # The first connection gets the page, the second one nothing at all.
 "$server" --seconds 300 --modes page,silent >"$work/server" &
 server_pid=$!
-pids+=($server_pid)
+pids+=("$server_pid")
 wait_for 50 test -s "$work/server" || fail "the sample server did not start"
 address=$(head -1 "$work/server")
 
 VARKON_STATUS_SERVER=$address QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
 program_pid=$!
-pids+=($program_pid)
+pids+=("$program_pid")
 window=""
 wait_for 150 find_window || { cat "$work/program.log" >&2; fail "no window titled 'Varkon status v0.3'"; }
 find_window
