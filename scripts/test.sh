@@ -14,6 +14,11 @@ jobs=$(nproc)
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+# Every test case has a readable name that stays the same from build to build.
+if ctest --preset release -N | grep -F 'byte object'; then
+  echo "test names above print raw bytes: give their parameter a PrintTo" >&2
+  exit 1
+fi
 
 # The Debian package, checked as a distribution checks it: an error or a warning of
 # lintian fails the run (its informational notes do not).

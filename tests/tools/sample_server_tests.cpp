@@ -97,6 +97,11 @@ struct ModesCase {
     std::vector<Mode> modes;
 };
 
+// The case's name, so that test names stay readable and the same from build to build.
+void PrintTo(const ModesCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class ParseModesTest : public ::testing::TestWithParam<ModesCase> {};
 
 TEST_P(ParseModesTest, ReadsTheListOrRejectsIt) {
