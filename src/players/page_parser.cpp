@@ -47,16 +47,13 @@ std::size_t LineEnd(std::string_view s, std::size_t pos) noexcept {
     return static_cast<std::size_t>(p - begin);
 }
 
-// Index of the first occurrence of mark (which starts with "<") in s at or after pos, or npos. Marks sit a
-// few bytes apart in a page, so instead of a library search call per "<" this finds the "<" bytes of eight
-// bytes at a time and checks each of them in place.
-template <std::size_t N>
-std::size_t FindMark(std::string_view s, std::size_t pos, const char (&mark)[N]) noexcept {
-    constexpr std::size_t kLength = N - 1;
+// Calls atLess(index) for every "<" of s at or after pos, in order, until it returns true; returns that index,
+// or npos. Marks sit a few bytes apart in a page, so instead of a library search call per "<" this finds the
+// "<" bytes eight at a time and checks each of them in place.
+template <typename AtLess>
+std::size_t ScanLess(std::string_view s, std::size_t pos, AtLess&& atLess) {
     const std::size_t size = s.size();
-    if (pos > size || size - pos < kLength) return std::string_view::npos;
     const char* const data = s.data();
-    const std::size_t lastStart = size - kLength;
     std::size_t i = pos;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -66,17 +63,29 @@ std::size_t FindMark(std::string_view s, std::size_t pos, const char (&mark)[N])
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
             const std::uint64_t x = word ^ (kOnes * '<');
-            // Every "<" byte is flagged; a borrow may also flag the byte after one, which the check rejects.
             for (std::uint64_t flags = (x - kOnes) & ~x & kHighs; flags != 0; flags &= flags - 1) {
                 const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(flags) >> 3);
-                if (at > lastStart) return std::string_view::npos;
-                if (std::memcmp(data + at, mark, kLength) == 0) return at;
+                if (data[at] == '<' && atLess(at)) return at;
             }
         }
     }
-    for (; i <= lastStart; ++i)
-        if (data[i] == '<' && std::memcmp(data + i, mark, kLength) == 0) return i;
+    for (; i < size; ++i)
+        if (data[i] == '<' && atLess(i)) return i;
     return std::string_view::npos;
+}
+
+// Index of the first occurrence of mark (which starts with "<") in s at or after pos, or npos.
+template <std::size_t N>
+std::size_t FindMark(std::string_view s, std::size_t pos, const char (&mark)[N]) noexcept {
+    constexpr std::size_t kLength = N - 1;
+    const std::size_t size = s.size();
+    if (pos > size || size - pos < kLength) return std::string_view::npos;
+    const char* const data = s.data();
+    const std::size_t lastStart = size - kLength;
+    // A "<" past the last start ends the search: no mark fits after it.
+    const std::size_t at =
+        ScanLess(s, pos, [&](std::size_t i) { return i > lastStart || std::memcmp(data + i, mark, kLength) == 0; });
+    return at > lastStart ? std::string_view::npos : at;
 }
 
 // The text between the next "<td>" and the first "</td>" of row, tags not yet stripped; drops the row
@@ -112,32 +121,6 @@ std::string_view Stripped(std::string_view text, std::string& scratch) {
     scratch.clear();
     AppendStripped(scratch, text);
     return scratch;
-}
-
-// Calls atLess(index) for every "<" of s at or after pos, in order, until it returns true; returns that index,
-// or npos. The "<" bytes are found eight at a time, as in FindMark.
-template <typename AtLess>
-std::size_t ScanLess(std::string_view s, std::size_t pos, AtLess&& atLess) {
-    const std::size_t size = s.size();
-    const char* const data = s.data();
-    std::size_t i = pos;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-        for (; i + 8 <= size; i += 8) {
-            if (size - i > kPrefetchDistance) __builtin_prefetch(data + i + kPrefetchDistance);
-            std::uint64_t word;
-            std::memcpy(&word, data + i, 8);
-            const std::uint64_t x = word ^ (kOnes * '<');
-            for (std::uint64_t flags = (x - kOnes) & ~x & kHighs; flags != 0; flags &= flags - 1) {
-                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(flags) >> 3);
-                if (data[at] == '<' && atLess(at)) return at;
-            }
-        }
-    }
-    for (; i < size; ++i)
-        if (data[i] == '<' && atLess(i)) return i;
-    return std::string_view::npos;
 }
 
 // The "<td>" and "</td>" marks of one row, as offsets in the row, in row order.
