@@ -12,7 +12,8 @@
 #                                               runs found, back into fuzz/corpus/TARGET/
 #
 # Runs read fuzz/corpus/TARGET/ and write what they find to build/fuzz/corpus/TARGET/, so the
-# repository only changes through --merge. VARKON_FUZZ_MAX_LEN overrides the input length cap.
+# repository only changes through --merge. VARKON_FUZZ_MAX_LEN overrides the input length cap;
+# VARKON_FUZZ_RUNS also ends each job after that many inputs (a campaign of a fixed size).
 set -euo pipefail
 # The whole script is read before it runs (the braces around it), so that editing it during a
 # long campaign cannot change what the running one does at its end.
@@ -44,6 +45,7 @@ binary=$root/build/fuzz/fuzz/${target}_fuzzer
 kept=$root/fuzz/corpus/$target
 found=$root/build/fuzz/corpus/$target
 options=(-max_len="$max_len" -timeout=10 -rss_limit_mb=2048)
+[ -n "${VARKON_FUZZ_RUNS:-}" ] && options+=(-runs="$VARKON_FUZZ_RUNS")
 [ -f "fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
 
 # A small quarantine and no fill of fresh blocks: the target's blocks live for one input, and the
