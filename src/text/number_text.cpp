@@ -61,6 +61,17 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) noexcept {
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
+namespace detail {
+
+std::optional<std::int32_t> ParseInt32Rest(std::string_view text, bool& isDecimalText) noexcept {
+    const std::optional<std::int32_t> value = ParseInt32(text);
+    char decimal[kMaxDecimalTextLength];
+    isDecimalText = value && std::string_view(decimal, WriteDecimalText(*value, decimal)) == text;
+    return value;
+}
+
+} // namespace detail
+
 std::string DecimalText(std::int32_t value) {
     char buffer[kMaxDecimalTextLength];
     return std::string(buffer, WriteDecimalText(value, buffer));

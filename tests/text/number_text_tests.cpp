@@ -32,6 +32,15 @@ TEST_P(IntegerRule, ConvertsOrFails) {
     EXPECT_EQ(ParseInt32(c.text), c.expected) << "text '" << c.text << "'";
 }
 
+// The page parser's reading, which also tells whether the text is already the value's decimal text, follows the
+// same rule.
+TEST_P(IntegerRule, ConvertsOrFailsWhenAlsoAskedForTheDecimalText) {
+    const IntCase& c = GetParam();
+    bool isDecimalText = true;
+    EXPECT_EQ(ParseInt32(c.text, isDecimalText), c.expected) << "text '" << c.text << "'";
+    if (!c.expected) EXPECT_FALSE(isDecimalText);
+}
+
 constexpr std::optional<std::int32_t> kFails = std::nullopt;
 
 const IntCase kIntCases[] = {
@@ -121,6 +130,51 @@ const IntCase kIntCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Texts, IntegerRule, testing::ValuesIn(kIntCases),
                          [](const testing::TestParamInfo<IntCase>& info) { return std::string(info.param.name); });
+
+struct KnownTextCase {
+    const char* name;
+    std::string_view text;
+    std::int32_t value;
+    bool isDecimalText;
+};
+
+void PrintTo(const KnownTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DecimalTextKnown : public testing::TestWithParam<KnownTextCase> {};
+
+TEST_P(DecimalTextKnown, SaysWhetherTheTextIsTheShortestForm) {
+    const KnownTextCase& c = GetParam();
+    bool isDecimalText = !c.isDecimalText;
+    EXPECT_EQ(ParseInt32(c.text, isDecimalText), c.value);
+    EXPECT_EQ(isDecimalText, c.isDecimalText);
+}
+
+const KnownTextCase kKnownTextCases[] = {
+    {"Zero", "0", 0, true},
+    {"Digit", "7", 7, true},
+    {"Kills", "604", 604, true},
+    {"Negative", "-702", -702, true},
+    {"NineDigits", "123456789", 123456789, true},
+    {"NegativeNineDigits", "-999999999", -999999999, true},
+    {"TenDigits", "1234567890", 1234567890, true},
+    {"MaxInt", "2147483647", INT32_MAX, true},
+    {"MinInt", "-2147483648", INT32_MIN, true},
+    {"MinusZero", "-0", 0, false},
+    {"LeadingZero", "007", 7, false},
+    {"NegativeLeadingZero", "-012", -12, false},
+    {"ZeroThenNineDigits", "0123456789", 123456789, false},
+    {"PlusSign", "+5", 5, false},
+    {"LeadingBlank", " 5", 5, false},
+    {"Hex", "$FF", 255, false},
+    {"HexOfItsOwnDigits", "x10", 16, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, DecimalTextKnown, testing::ValuesIn(kKnownTextCases),
+                         [](const testing::TestParamInfo<KnownTextCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct DecimalCase {
     const char* name;
