@@ -12,7 +12,17 @@
 namespace varkon::players {
 
 // To - From + 1 characters (1-based) starting at From, a From below 1 then taken as 1; "" for a count <= 0, never past the end.
-std::string_view CopyRange(std::string_view text, long long from, long long to) noexcept;
+inline std::string_view CopyRange(std::string_view text, long long from, long long to) noexcept {
+    if (to < from) return {};
+    // to - from + 1 overflows for extreme arguments; to - from fits an unsigned 64-bit value.
+    const unsigned long long span = static_cast<unsigned long long>(to) - static_cast<unsigned long long>(from);
+    const long long start = from < 1 ? 1 : from;
+    const auto size = static_cast<long long>(text.size());
+    if (start > size) return {};
+    const auto available = static_cast<unsigned long long>(size - start + 1);
+    const unsigned long long count = span >= available ? available : span + 1;
+    return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
+}
 
 // Removes every tag, a "<" through the first ">" after it; a ">" with no "<" before it, and a "<" with no ">" after it, stay as text.
 std::string StripTags(std::string_view text);

@@ -5,19 +5,42 @@
 #include "text/number_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace varkon::players {
+namespace {
+
+// Copies text to out and returns the end of the copy. Texts of a row are a few bytes long: fixed-size moves
+// that overlap do them without a library call.
+char* CopyText(std::string_view text, char* out) noexcept {
+    const std::size_t n = text.size();
+    const char* const from = text.data();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
+    } else {
+        std::memcpy(out, from, n);
+    }
+    return out + n;
+}
+
+} // namespace
 
 TStat Stats::operator[](std::size_t index) const noexcept {
     const Record& record = m_records[index];
     const std::size_t textEnd = index + 1 < m_records.size() ? m_records[index + 1].textStart : m_texts.size();
     const std::size_t lowerStart = lowerNameStart(index);
     const std::size_t nameLength = m_lowerNameEnds[index] - lowerStart;
-    const std::string_view texts = std::string_view(m_texts).substr(record.textStart, textEnd - record.textStart);
+    const std::string_view texts(m_texts.data() + record.textStart, textEnd - record.textStart);
     TStat stat;
     stat.Name = texts.substr(0, nameLength);
-    stat.NameLower = std::string_view(m_lowerNames).substr(lowerStart, nameLength);
+    stat.NameLower = std::string_view(m_lowerNames.data() + lowerStart, nameLength);
     std::size_t at = nameLength;
     stat.Karma = record.karma;
     stat.KarmaText = texts.substr(at, record.karmaLength);
@@ -46,40 +69,43 @@ void Stats::reserve(std::size_t players, std::size_t nameBytes, std::size_t text
 
 void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
              std::string_view guild) {
-    // No temporary string per text, and one copy into the table for a row's texts: a table of a million
-    // players is built in one pass over its page.
-    constexpr std::size_t kShortTexts = 192;
-    char decimals[3 * text::kMaxDecimalTextLength];
-    Stats::Record record{};
-    record.karma = karma;
-    record.kills = kills;
-    record.fame = fame;
-    record.karmaLength = static_cast<std::uint8_t>(text::WriteDecimalText(karma, decimals));
-    char* out = decimals + record.karmaLength;
-    record.killsLength = static_cast<std::uint8_t>(text::WriteDecimalText(kills, out));
-    out += record.killsLength;
-    record.fameLength = static_cast<std::uint8_t>(text::WriteDecimalText(fame, out));
-    out += record.fameLength;
-    const std::string_view numbers(decimals, static_cast<std::size_t>(out - decimals));
-    std::string& texts = stats.m_texts;
-    record.textStart = texts.size();
-    if (name.size() + guild.size() <= kShortTexts) {
-        char row[kShortTexts + sizeof decimals];
-        char* end = std::copy(name.begin(), name.end(), row);
-        end = std::copy(numbers.begin(), numbers.end(), end);
-        end = std::copy(guild.begin(), guild.end(), end);
-        texts.append(row, static_cast<std::size_t>(end - row));
-    } else {
-        texts.append(name);
-        texts.append(numbers);
-        texts.append(guild);
-    }
+    AddStat(stats, name, StatNumber{karma, {}}, StatNumber{kills, {}}, StatNumber{fame, {}}, guild);
+}
 
-    std::string& lower = stats.m_lowerNames;
+void AddStat(Stats& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
+             std::string_view guild) {
+    // Every text is written once, straight into the table's buffers: a table of a million players is built in
+    // one pass over its page.
+    Stats::Text& texts = stats.m_texts;
+    Stats::Text& lower = stats.m_lowerNames;
+    const std::size_t textStart = texts.size();
     const std::size_t lowerStart = lower.size();
-    lower.append(name);
-    text::LowerCase1251To(std::string_view(lower).substr(lowerStart), lower.data() + lowerStart);
-    stats.m_lowerNameEnds.push_back(lower.size());
+    const std::size_t mostTextBytes = name.size() + 3 * text::kMaxDecimalTextLength + guild.size();
+    if (mostTextBytes > Stats::kMaxTextBytes - textStart || name.size() > Stats::kMaxTextBytes - lowerStart)
+        throw std::length_error("player table texts too long");
+    texts.resize(textStart + mostTextBytes);
+    char* out = CopyText(name, texts.data() + textStart);
+    const auto writeNumber = [&out](StatNumber number) {
+        const std::size_t length = number.text.size() > 0 && number.text.size() <= text::kMaxDecimalTextLength
+                                       ? static_cast<std::size_t>(CopyText(number.text, out) - out)
+                                       : text::WriteDecimalText(number.value, out);
+        out += length;
+        return static_cast<std::uint8_t>(length);
+    };
+    Stats::Record record{};
+    record.textStart = static_cast<std::uint32_t>(textStart);
+    record.karma = karma.value;
+    record.kills = kills.value;
+    record.fame = fame.value;
+    record.karmaLength = writeNumber(karma);
+    record.killsLength = writeNumber(kills);
+    record.fameLength = writeNumber(fame);
+    out = CopyText(guild, out);
+    texts.resize(static_cast<std::size_t>(out - texts.data()));
+
+    lower.resize(lowerStart + name.size());
+    text::LowerCase1251To(name, lower.data() + lowerStart);
+    stats.m_lowerNameEnds.push_back(static_cast<std::uint32_t>(lower.size()));
     stats.m_records.push_back(record);
 }
 

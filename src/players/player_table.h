@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "players/table_allocator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -24,6 +26,13 @@ struct TStat {
     std::int32_t Fame = 0;
     std::string_view FameText;
     std::string_view Guild;
+};
+
+// One of a player's three numbers for AddStat, with its decimal text when the caller already holds it (text is
+// then DecimalText(value)), or an empty text for AddStat to write.
+struct StatNumber {
+    std::int32_t value = 0;
+    std::string_view text;
 };
 
 // The player table: the players of the last processed page, in page order, read by
@@ -77,20 +86,24 @@ public:
     void reserve(std::size_t players, std::size_t nameBytes, std::size_t textBytes);
 
     // Every NameLower end to end in table order: player i's is [lowerNameStart(i), lowerNameStart(i + 1)).
-    std::string_view lowerNames() const noexcept { return m_lowerNames; }
+    std::string_view lowerNames() const noexcept { return {m_lowerNames.data(), m_lowerNames.size()}; }
     // Where player index <= size() begins in lowerNames(); size() gives the end of the last name.
     std::size_t lowerNameStart(std::size_t index) const noexcept { return index == 0 ? 0 : m_lowerNameEnds[index - 1]; }
     // Where each player's lower-cased name ends, size() entries: lowerNameStart(index + 1) for every index.
-    const std::uint64_t* lowerNameEnds() const noexcept { return m_lowerNameEnds.data(); }
+    const std::uint32_t* lowerNameEnds() const noexcept { return m_lowerNameEnds.data(); }
+
+    // The most bytes of texts a table holds, names and lower-cased names each counted apart: offsets are 32-bit,
+    // and a page the program reads is bounded far below it.
+    static constexpr std::size_t kMaxTextBytes = 0xffffffffU;
 
 private:
-    friend void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
+    friend void AddStat(Stats& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
                         std::string_view guild);
 
     // A player's texts: Name, KarmaText, KillsText, FameText and Guild end to end from textStart up to the
     // next player's textStart. The name is as long as its lower-cased form.
     struct Record {
-        std::uint64_t textStart;
+        std::uint32_t textStart;
         std::int32_t karma;
         std::int32_t kills;
         std::int32_t fame;
@@ -99,14 +112,19 @@ private:
         std::uint8_t fameLength;
     };
 
-    std::vector<Record> m_records;
-    std::vector<std::uint64_t> m_lowerNameEnds;
-    std::string m_lowerNames;
-    std::string m_texts;
+    using Text = std::vector<char, TableAllocator<char>>;
+    std::vector<Record, TableAllocator<Record>> m_records;
+    std::vector<std::uint32_t, TableAllocator<std::uint32_t>> m_lowerNameEnds;
+    Text m_lowerNames;
+    Text m_texts;
 };
 
-// Appends one player to the end of the table, deriving NameLower and the three decimal texts.
+// Appends one player to the end of the table, deriving NameLower and the three decimal texts; std::length_error
+// when the table's texts would pass kMaxTextBytes.
 void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
+             std::string_view guild);
+// The same, taking the decimal texts of the numbers that the caller already holds.
+void AddStat(Stats& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
              std::string_view guild);
 
 } // namespace varkon::players

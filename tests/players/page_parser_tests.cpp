@@ -293,6 +293,13 @@ const std::vector<PageCase> kPageCases = {
     {"ExtraCells",
      "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G</td><td>9</td><td>x</td></tr>",
      {{"Bob", 1, 2, 3, "G"}}},
+    // The guild runs to the first "</td>", over a further "<td>", which is then stripped as a tag.
+    {"SixthCellOpenInsideGuild",
+     "<tr ><td>Bob</td><td>1</td><td>2</td><td>3</td><td>G<td>H</td></tr>",
+     {{"Bob", 1, 2, 3, "GH"}}},
+    {"CellOpenInsideName",
+     "<tr ><td>B<td>ob</td><td>1</td><td>2</td><td>3</td><td>G</td></tr>",
+     {{"Bob", 1, 2, 3, "G"}}},
     // Mark-up and the guild placeholder.
     {"NameInLink", Row("<a href=x>Bob</a>", "1", "2", "3", "G"), {{"Bob", 1, 2, 3, "G"}}},
     {"NameInTwoTags", Row("<b>A</b> <i>B</i>", "1", "2", "3", "G"), {{"A B", 1, 2, 3, "G"}}},

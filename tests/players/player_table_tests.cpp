@@ -14,6 +14,7 @@
 namespace {
 
 using varkon::players::AddStat;
+using varkon::players::StatNumber;
 using varkon::players::Stats;
 using varkon::players::TStat;
 using namespace std::string_view_literals;
@@ -50,6 +51,26 @@ TEST_P(AddStatFills, EveryFieldFromItsSource) {
     EXPECT_EQ(s.Guild, c.guild);
 }
 
+// The page parser hands over the number cells that already are decimal texts; the table keeps them as given.
+TEST_P(AddStatFills, EveryFieldWhenTheDecimalTextsAreGiven) {
+    const AddStatCase& c = GetParam();
+    const std::string karmaText(c.karmaText), killsText(c.killsText), fameText(c.fameText);
+    Stats stats;
+    AddStat(stats, std::string(c.playerName), StatNumber{c.karma, karmaText}, StatNumber{c.kills, killsText},
+            StatNumber{c.fame, fameText}, std::string(c.guild));
+    ASSERT_EQ(stats.size(), 1u);
+    const TStat& s = stats[0];
+    EXPECT_EQ(s.Name, c.playerName);
+    EXPECT_EQ(s.NameLower, c.nameLower);
+    EXPECT_EQ(s.Karma, c.karma);
+    EXPECT_EQ(s.KarmaText, c.karmaText);
+    EXPECT_EQ(s.Kills, c.kills);
+    EXPECT_EQ(s.KillsText, c.killsText);
+    EXPECT_EQ(s.Fame, c.fame);
+    EXPECT_EQ(s.FameText, c.fameText);
+    EXPECT_EQ(s.Guild, c.guild);
+}
+
 const AddStatCase kAddStatCases[] = {
     {"Bob", "Bob", -12, 3, 1500, "", "bob", "-12", "3", "1500"},
     {"Anna", "Anna", 7, 0, 16, "Knights", "anna", "7", "0", "16"},
@@ -60,10 +81,32 @@ const AddStatCase kAddStatCases[] = {
     {"OtherCapitals", "\x80\x8A\xA5\xB2", 0, 0, 0, "", "\x90\x9A\xB4\xB3", "0", "0", "0"},
     {"EmptyName", "", 100, -100, 10, "", "", "100", "-100", "10"},
     {"NulInName", "A\0B"sv, 1, 1, 1, "", "a\0b"sv, "1", "1", "1"},
+    {"TwelveBytes", "Kingsbridger", 123456, 7, 89, "Round Table", "kingsbridger", "123456", "7", "89"},
+    {"SixteenBytes", "Sir Lancelot Lac", 1, 2, 3, "Knights of Camelot", "sir lancelot lac", "1", "2", "3"},
+    {"LongerThanSixteen", "Sir Lancelot du Lac the Younger", 4, 5, 6, "Knights of the Round Table",
+     "sir lancelot du lac the younger", "4", "5", "6"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Players, AddStatFills, testing::ValuesIn(kAddStatCases),
                          [](const testing::TestParamInfo<AddStatCase>& info) { return std::string(info.param.name); });
+
+// Enough players for the table's buffers to grow past the size from which they are mapped apart.
+TEST(AddStat, KeepsEveryPlayerOfALargeTable) {
+    constexpr int kPlayers = 150'000;
+    Stats stats;
+    for (int i = 0; i < kPlayers; ++i)
+        AddStat(stats, "Player Number " + std::to_string(i), -i, i % 1000, i * 3, i % 2 == 0 ? "Even Guild" : "");
+    ASSERT_EQ(stats.size(), static_cast<std::size_t>(kPlayers));
+    for (int i = 0; i < kPlayers; ++i) {
+        const TStat s = stats[static_cast<std::size_t>(i)];
+        ASSERT_EQ(s.Name, "Player Number " + std::to_string(i));
+        ASSERT_EQ(s.NameLower, "player number " + std::to_string(i));
+        ASSERT_EQ(s.KarmaText, i == 0 ? "0" : "-" + std::to_string(i));
+        ASSERT_EQ(s.Kills, i % 1000);
+        ASSERT_EQ(s.FameText, std::to_string(i * 3));
+        ASSERT_EQ(s.Guild, i % 2 == 0 ? "Even Guild" : "");
+    }
+}
 
 TEST(AddStat, AppendsInCallOrderAndKeepsDuplicates) {
     Stats stats;
