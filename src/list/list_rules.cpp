@@ -191,6 +191,9 @@ std::size_t KeepMatchingNames(const players::Stats& stats, std::span<const std::
     const std::size_t length = filterLower.size();
     const char first = filterLower[0];
     const char* const rest = filterLower.data() + 1;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(first);
     std::size_t keptCount = 0;
     // The names of a narrowed list lie scattered over the table; asking for them a few candidates ahead keeps the
     // search from waiting for memory on each one.
@@ -204,7 +207,20 @@ std::size_t KeepMatchingNames(const players::Stats& stats, std::span<const std::
         if (end - start < length) continue;
         bool holds = false;
         if (length <= kShortFilter) {
-            for (std::size_t at = start; at + length <= end && !holds; ++at)
+            // The filter's first byte is looked for eight bytes at a time; a word may reach past the name into
+            // the next one (never past the names), where no start counts.
+            const std::size_t lastStart = end - length;
+            std::size_t at = start;
+            for (; at <= lastStart && names.size() - at >= 8 && !holds; at += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, data + at, 8);
+                const std::uint64_t x = word ^ pattern;
+                for (std::uint64_t flags = (x - kOnes) & ~x & kHighs; flags != 0 && !holds; flags &= flags - 1) {
+                    const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(flags) >> 3);
+                    holds = hit <= lastStart && data[hit] == first && SameBytes(data + hit + 1, rest, length - 1);
+                }
+            }
+            for (; at <= lastStart && !holds; ++at)
                 holds = data[at] == first && SameBytes(data + at + 1, rest, length - 1);
         } else {
             holds = FindBytes(names.substr(start, end - start), filterLower) != std::string_view::npos;

@@ -101,6 +101,16 @@ TEST_P(FilterAtNameBorders, CountsOnlyOccurrencesInsideOneName) {
     EXPECT_EQ(FilterRows(stats, c.filter), c.kept);
 }
 
+// Narrowing from the filter's first letter searches each remaining name on its own, eight bytes at a time, and
+// must stop at the same borders.
+TEST_P(FilterAtNameBorders, TheSameWhenNarrowedFromTheFirstLetter) {
+    const BorderCase& c = GetParam();
+    Stats stats;
+    for (const std::string& name : c.names) AddStat(stats, name, 0, 0, 0, "");
+    const FilterMatch first = MatchFilter(stats, c.filter.substr(0, 1));
+    EXPECT_EQ(MatchFilter(stats, c.filter, first).rows, c.kept);
+}
+
 const BorderCase kBorderCases[] = {
     {"AcrossTwoNames", {"xab", "cx"}, "bc", {}},
     {"AcrossTwoNamesThenInsideTheSecond", {"ab", "cabc"}, "bc", {1}},
@@ -115,6 +125,10 @@ const BorderCase kBorderCases[] = {
      std::string(1000, 'a') + "b",
      {1}},
     {"LongFilterAcrossLongNames", {std::string(3000, 'a'), std::string(3000, 'a') + "b"}, std::string(3001, 'a'), {}},
+    {"AcrossNamesWithinEightBytes", {"xxxxab", "cxxxxxxxx", "zz"}, "bc", {}},
+    {"AcrossNamesPastEightBytes", {"xxxxxxxxxab", "cxxxxxxxx", "zz"}, "bc", {}},
+    {"AtTheEndOfALongName", {"xxxxxxxxxxxbc", "bcx", "zz"}, "bc", {0, 1}},
+    {"InTheLastBytesOfTheNames", {"zzzzzzzz", "xxxxxxxxxxb", "xb"}, "xb", {1, 2}},
     {"NamesFarApart",
      {"mor", std::string(500, 'x'), "x", std::string(500, 'y') + "mor", "mo", "amor"},
      "mor",
