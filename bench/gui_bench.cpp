@@ -142,6 +142,53 @@ struct TreeWidgetList {
     QTreeWidget view;
 };
 
+// The floor under every keystroke of ours: a table model that computes nothing, reset in our table view to
+// the same number of rows as our filter keystrokes show (all, then fewer), with its events and repaint.
+class CountingModel : public QAbstractTableModel {
+public:
+    void setRows(int rows) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : varkon::list::kColumnCount;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == Qt::DisplayRole ? QVariant(QString::number(index.row())) : QVariant();
+    }
+
+private:
+    int m_rows = 0;
+};
+
+void ResetOnly(benchmark::State& state, const char* name, std::size_t players) {
+    const Stats& stats = Players();
+    std::vector<int> rows;
+    // The row counts of our keystrokes m, mo, mor and empty, scaled from the 100 000-player table.
+    for (const std::string& filter : kTyping)
+        rows.push_back(static_cast<int>(varkon::list::FilterRows(stats, filter).size() * (players / kPlayers)));
+    CountingModel model;
+    varkon::list::PlayerListView view;
+    view.setModel(&model);
+    model.setRows(rows.back());
+    ShowList(view);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const int count = rows[next++ % rows.size()];
+        Record(state, name, Keystroke(view, [&] { model.setRows(count); }));
+    }
+}
+
+void BM_ResetOnly(benchmark::State& state) {
+    ResetOnly(state, "ResetOnly", kPlayers);
+}
+
+void BM_ResetOnly1M(benchmark::State& state) {
+    ResetOnly(state, "ResetOnly1M", kManyPlayers);
+}
+
 void OursTyping(benchmark::State& state, const char* name, Stats stats) {
     const std::size_t rows = stats.size();
     OurList list(std::move(stats));
@@ -269,6 +316,7 @@ void PrintSummary() {
     Compare("sort by name", "OursSortByName", "TreeWidgetSortByName", "QTreeWidget::sortItems", 20);
     std::printf("\nOurs, median, %zu players beside %zu\n", kManyPlayers, kPlayers);
     Scale("filter m, mo, mor, empty", "OursTyping1M", "OursTyping", "(target <= 8 ms and <= 3x)");
+    Scale("a model that computes nothing", "ResetOnly1M", "ResetOnly", "(the table view's own share)");
     Scale("clear filter to all rows", "OursClearFilter1M", "OursClearFilter", "");
     Scale("sort by name", "OursSortByName1M", "OursSortByName", "");
     if (!g_samples["OursTyping1M"].empty())
@@ -294,6 +342,8 @@ int main(int argc, char** argv) {
     Register("OursClearFilter1M", BM_OursClearFilter1M, 20);
     Register("OursSortByName1M", BM_OursSortByName1M, 5);
     Register("OursTyping", BM_OursTyping, 40);
+    Register("ResetOnly1M", BM_ResetOnly1M, 20);
+    Register("ResetOnly", BM_ResetOnly, 40);
     Register("ProxyTyping", BM_ProxyTyping, 20);
     Register("TreeWidgetTyping", BM_TreeWidgetTyping, 20);
     Register("OursClearFilter", BM_OursClearFilter, 100);

@@ -307,7 +307,7 @@ std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_vi
 void ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn,
                std::vector<std::uint32_t>& shown) {
     const std::vector<std::uint32_t>& kept = match.rows;
-    if (sortColumn < 0 || sortColumn >= kColumnCount || kept.size() < 2) {
+    if (!IsSortColumn(sortColumn) || kept.size() < 2) {
         shown.assign(kept.begin(), kept.end());
         return;
     }

@@ -47,6 +47,11 @@ using CellText = std::function<std::string_view(std::size_t row, int column)>;
 // The stable order of rows 0..count-1 by column, each row's key read once: 0 and 4 by the text rule on lower-cased texts, 1-3 greatest number first (a non-number row keeps its place); identity for any other column.
 std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const CellText& cellText);
 
+// Whether ShownRows sorts by column: 0-4; with any other the rows stay in table order.
+constexpr bool IsSortColumn(int column) noexcept {
+    return column >= 0 && column < kColumnCount;
+}
+
 // Indexes of the players the list shows: those passing the filter (Windows-1251, any case) in table order, then stably sorted by column 0-4 (-1 or any other column: table order).
 std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_view filterText, int sortColumn);
 

@@ -25,6 +25,7 @@ void PlayerListModel::setTable(players::Stats&& stats, std::string_view filterCp
     beginResetModel();
     m_stats = std::move(stats);
     m_match.reset();
+    m_shownLentByMatch = false;
     showRows(filterCp1251, sortColumn);
     endResetModel();
 }
@@ -37,12 +38,30 @@ void PlayerListModel::fillList(std::string_view filterCp1251, int sortColumn) {
 
 void PlayerListModel::showRows(std::string_view filterCp1251, int sortColumn) {
     m_captionEdits.clear();
+    returnLentRows(false);
     m_match = MatchFilter(m_stats, filterCp1251, std::move(m_match));
-    ShownRows(m_stats, *m_match, sortColumn, m_shown);
+    if (IsSortColumn(sortColumn)) {
+        ShownRows(m_stats, *m_match, sortColumn, m_shown);
+    } else {
+        // The rows ShownRows would copy: a million of them are worth lending instead.
+        m_shown.swap(m_match->rows);
+        m_shownLentByMatch = true;
+    }
+}
+
+void PlayerListModel::returnLentRows(bool keepShown) {
+    if (!m_shownLentByMatch) return;
+    if (keepShown)
+        m_match->rows = m_shown;
+    else
+        m_match->rows.swap(m_shown);
+    m_shownLentByMatch = false;
 }
 
 void PlayerListModel::sortRows(int column) {
     if (m_shown.size() < 2) return;
+    // The match keeps its rows in table order for the next filter; the shown ones are reordered.
+    returnLentRows(true);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<std::uint32_t> order = sortOrder(column);
     applyOrder(order);

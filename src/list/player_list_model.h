@@ -54,6 +54,8 @@ public:
 private:
     // The rows of fillList, edits dropped; inside a reset.
     void showRows(std::string_view filterCp1251, int sortColumn);
+    // Gives the match back the rows lent to m_shown; with keepShown, m_shown keeps a copy.
+    void returnLentRows(bool keepShown);
     // The stable order of the shown rows by a column: display rows, as SortedOrder gives them.
     std::vector<std::uint32_t> sortOrder(int column) const;
     // Puts the shown rows in the given order of their display rows.
@@ -64,6 +66,9 @@ private:
     // the last one searches only their names.
     std::optional<FilterMatch> m_match;
     std::vector<std::uint32_t> m_shown;
+    // Rows left in table order are the match's own rows: they are lent to m_shown instead of copied, and given
+    // back before the next filter or a sort.
+    bool m_shownLentByMatch = false;
     std::unordered_map<std::uint32_t, std::string> m_captionEdits;
 };
 
