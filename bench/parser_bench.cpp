@@ -113,7 +113,7 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const auto [it, inserted] = m_seconds.emplace(run.benchmark_name(), seconds);
+            const auto [it, inserted] = m_seconds.emplace(run.run_name.function_name, seconds);
             if (!inserted && seconds < it->second) it->second = seconds;
         }
     }
@@ -160,11 +160,16 @@ void PrintSummary(const SummaryReporter& report) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each page benchmark runs five times and the summary keeps the fastest: other virtual machines on the same
+    // host slow a run down by up to a half for seconds at a time, the counting pass and the processing alike.
+    constexpr int kRepetitions = 5;
     for (const PageSize& size : kPageSizes) {
         benchmark::RegisterBenchmark((std::string("FindRowMarks/") + size.label).c_str(), FindRowMarks, size.players)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(kRepetitions);
         benchmark::RegisterBenchmark((std::string("ParsePage/") + size.label).c_str(), ParsePage, size.players)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(kRepetitions);
     }
     benchmark::RegisterBenchmark("FilterRows/a", FilterRows, std::string("a"))->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FilterRows/long", LongFilter)->Unit(benchmark::kMillisecond);

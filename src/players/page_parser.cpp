@@ -171,36 +171,46 @@ std::size_t ScanRow(std::string_view line, std::size_t start, CellMarks& marks) 
     };
     std::size_t i = start;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, reading the four after them too: the "<" bytes that start "<td>", "</td>" and
+    // Thirty-two bytes at a time, reading the four after them too: the "<" bytes that start "<td>", "</td>" and
     // "<tr " are told apart by comparing shifted loads, without a branch per mark.
     constexpr std::size_t kAfter = 4;
-    const auto appendBits = [start, &i](Offsets& to, unsigned bits) {
-        if (bits == 0) return;
-        to.makeRoom(16);
-        for (; bits != 0; bits &= bits - 1) to.append(i + static_cast<std::size_t>(std::countr_zero(bits)) - start);
+    struct HalfMarks {
+        unsigned less, open, close, row;
     };
-    for (; size - i >= 16 + kAfter; i += 16) {
-        if (size - i > kPrefetchDistance) __builtin_prefetch(data + i + kPrefetchDistance);
-        const auto load = [p = data + i](std::size_t k) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        };
+    const auto classify = [](const char* p) {
+        const auto load = [p](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
         const auto equal = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
         const auto bitsOf = [](__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); };
         const __m128i less = equal(load(0), '<');
-        const unsigned lessBits = bitsOf(less);
-        if (lessBits == 0) continue;
         const __m128i second = load(1);
         const __m128i third = load(2);
         const __m128i fourth = load(3);
         const __m128i lessT = _mm_and_si128(less, equal(second, 't'));
-        const unsigned openBits = bitsOf(_mm_and_si128(lessT, _mm_and_si128(equal(third, 'd'), equal(fourth, '>'))));
-        unsigned rowBits = bitsOf(_mm_and_si128(lessT, _mm_and_si128(equal(third, 'r'), equal(fourth, ' '))));
         const __m128i closeStart = _mm_and_si128(less, _mm_and_si128(equal(second, '/'), equal(third, 't')));
-        const unsigned closeBits =
-            bitsOf(_mm_and_si128(closeStart, _mm_and_si128(equal(fourth, 'd'), equal(load(4), '>'))));
+        return HalfMarks{
+            bitsOf(less),
+            bitsOf(_mm_and_si128(lessT, _mm_and_si128(equal(third, 'd'), equal(fourth, '>')))),
+            bitsOf(_mm_and_si128(closeStart, _mm_and_si128(equal(fourth, 'd'), equal(load(4), '>')))),
+            bitsOf(_mm_and_si128(lessT, _mm_and_si128(equal(third, 'r'), equal(fourth, ' ')))),
+        };
+    };
+    const auto appendBits = [start, &i](Offsets& to, std::uint32_t bits) {
+        if (bits == 0) return;
+        to.makeRoom(32);
+        for (; bits != 0; bits &= bits - 1) to.append(i + static_cast<std::size_t>(std::countr_zero(bits)) - start);
+    };
+    for (; size - i >= 32 + kAfter; i += 32) {
+        if (size - i > kPrefetchDistance) __builtin_prefetch(data + i + kPrefetchDistance);
+        const HalfMarks low = classify(data + i);
+        const HalfMarks high = classify(data + i + 16);
+        const std::uint32_t lessBits = low.less | high.less << 16;
+        if (lessBits == 0) continue;
+        const std::uint32_t openBits = low.open | high.open << 16;
+        const std::uint32_t closeBits = low.close | high.close << 16;
+        std::uint32_t rowBits = low.row | high.row << 16;
         // A "<tr " at start is the one that began this row: an ordinary "<" here.
         if (i == start) rowBits &= ~1U;
-        unsigned inRow = ~0U;
+        std::uint32_t inRow = ~0U;
         if (rowBits != 0) inRow = (1U << std::countr_zero(rowBits)) - 1;
         appendBits(marks.opens, openBits & inRow);
         appendBits(marks.closes, closeBits & inRow);
@@ -276,18 +286,21 @@ void TakeCells(std::string_view row, const CellMarks& marks, Cell (&cells)[5]) n
     }
 }
 
-// The integer rule on a cell's text with its tags stripped, which holds a "<" when hasLess. Most number cells hold
-// no tag and are read in place, and most are already the decimal text the table keeps.
-std::optional<StatNumber> NumberOfCell(std::string_view cell, bool hasLess) {
-    if (hasLess) {
-        const std::optional<std::int32_t> value = text::ParseInt32(StripTags(cell));
-        if (!value) return std::nullopt;
-        return StatNumber{*value, {}};
-    }
-    bool isDecimalText = false;
-    const std::optional<std::int32_t> value = text::ParseInt32(cell, isDecimalText);
+// The integer rule on the text of a cell that holds tags, stripped of them.
+[[gnu::noinline]] std::optional<StatNumber> NumberOfTaggedCell(std::string_view cell) {
+    const std::optional<std::int32_t> value = text::ParseInt32(StripTags(cell));
     if (!value) return std::nullopt;
-    return StatNumber{*value, isDecimalText ? cell : std::string_view()};
+    return StatNumber{*value, {}};
+}
+
+// The integer rule on a cell's text with its tags stripped. Most number cells hold no tag and are read in place,
+// and most are already the decimal text the table keeps.
+inline std::optional<StatNumber> NumberOfCell(const Cell& cell) {
+    if (cell.hasLess) return NumberOfTaggedCell(cell.text);
+    bool isDecimalText = false;
+    const std::optional<std::int32_t> value = text::ParseInt32(cell.text, isDecimalText);
+    if (!value) return std::nullopt;
+    return StatNumber{*value, isDecimalText ? cell.text : std::string_view()};
 }
 
 } // namespace
@@ -337,11 +350,11 @@ Stats ParsePage(std::string_view response) {
         }
         Cell cells[5];
         TakeCells(row, marks, cells);
-        const auto karma = NumberOfCell(cells[1].text, cells[1].hasLess);
+        const auto karma = NumberOfCell(cells[1]);
         if (!karma) continue;
-        const auto kills = NumberOfCell(cells[2].text, cells[2].hasLess);
+        const auto kills = NumberOfCell(cells[2]);
         if (!kills) continue;
-        const auto fame = NumberOfCell(cells[3].text, cells[3].hasLess);
+        const auto fame = NumberOfCell(cells[3]);
         if (!fame) continue;
         const std::string_view nameText = Stripped(cells[0].text, cells[0].hasLess, name);
         std::string_view guildText = Stripped(cells[4].text, cells[4].hasLess, guild);
