@@ -183,6 +183,18 @@ INSTANTIATE_TEST_SUITE_P(PlayerList, TypingTest,
                                            TypingCase{"ByGuild", 4}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Rows left in table order are the filter match's own; a sort in between must not disturb the next narrowing.
+TEST(PlayerListModelTest, ASortBetweenKeystrokesLeavesTheNextFilterRight) {
+    WatchedModel typed(TableOf(kPlayers));
+    typed.fillList("a", -1);
+    typed.sortRows(varkon::list::KillsColumn);
+    ASSERT_EQ(Column(typed, 0), (std::vector<std::string>{"ARTHUR", "Mark"}));
+    typed.fillList("ar", -1);
+    EXPECT_EQ(Column(typed, 0), (std::vector<std::string>{"Mark", "ARTHUR"})) << "table order again";
+    typed.fillList("art", -1);
+    EXPECT_EQ(Column(typed, 0), (std::vector<std::string>{"ARTHUR"}));
+}
+
 TEST(PlayerListModelTest, ANewTableIsSearchedWhole) {
     WatchedModel model(TableOf({{"Mark", 0, 0, 0, ""}, {"Bob", 0, 0, 0, ""}}));
     model.fillList("m", -1);
