@@ -32,7 +32,9 @@ TEST_P(TableBlock, IsWritableThroughoutAndLargeOnesAreAligned) {
     ASSERT_NE(block, nullptr);
     std::memset(block, 0x5a, bytes);
     EXPECT_EQ(static_cast<unsigned char*>(block)[bytes - 1], 0x5a);
-    if (bytes >= kLargeBlockBytes) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kLargeBlockBytes, 0u);
+    if (bytes >= kLargeBlockBytes) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kLargeBlockBytes, 0u);
+    }
     FreeTableBlock(block, bytes);
 }
 
