@@ -38,7 +38,9 @@ TEST_P(IntegerRule, ConvertsOrFailsWhenAlsoAskedForTheDecimalText) {
     const IntCase& c = GetParam();
     bool isDecimalText = true;
     EXPECT_EQ(ParseInt32(c.text, isDecimalText), c.expected) << "text '" << c.text << "'";
-    if (!c.expected) EXPECT_FALSE(isDecimalText);
+    if (!c.expected) {
+        EXPECT_FALSE(isDecimalText);
+    }
 }
 
 constexpr std::optional<std::int32_t> kFails = std::nullopt;
