@@ -34,10 +34,8 @@ void PrintTo(const AddStatCase& c, std::ostream* os) {
 
 class AddStatFills : public testing::TestWithParam<AddStatCase> {};
 
-TEST_P(AddStatFills, EveryFieldFromItsSource) {
-    const AddStatCase& c = GetParam();
-    Stats stats;
-    AddStat(stats, std::string(c.playerName), c.karma, c.kills, c.fame, std::string(c.guild));
+// The table holds exactly the case's player, every field as the case writes it out.
+void ExpectOnePlayer(const Stats& stats, const AddStatCase& c) {
     ASSERT_EQ(stats.size(), 1u);
     const TStat& s = stats[0];
     EXPECT_EQ(s.Name, c.playerName);
@@ -51,6 +49,13 @@ TEST_P(AddStatFills, EveryFieldFromItsSource) {
     EXPECT_EQ(s.Guild, c.guild);
 }
 
+TEST_P(AddStatFills, EveryFieldFromItsSource) {
+    const AddStatCase& c = GetParam();
+    Stats stats;
+    AddStat(stats, std::string(c.playerName), c.karma, c.kills, c.fame, std::string(c.guild));
+    ExpectOnePlayer(stats, c);
+}
+
 // The page parser hands over the number cells that already are decimal texts; the table keeps them as given.
 TEST_P(AddStatFills, EveryFieldWhenTheDecimalTextsAreGiven) {
     const AddStatCase& c = GetParam();
@@ -58,17 +63,7 @@ TEST_P(AddStatFills, EveryFieldWhenTheDecimalTextsAreGiven) {
     Stats stats;
     AddStat(stats, std::string(c.playerName), StatNumber{c.karma, karmaText}, StatNumber{c.kills, killsText},
             StatNumber{c.fame, fameText}, std::string(c.guild));
-    ASSERT_EQ(stats.size(), 1u);
-    const TStat& s = stats[0];
-    EXPECT_EQ(s.Name, c.playerName);
-    EXPECT_EQ(s.NameLower, c.nameLower);
-    EXPECT_EQ(s.Karma, c.karma);
-    EXPECT_EQ(s.KarmaText, c.karmaText);
-    EXPECT_EQ(s.Kills, c.kills);
-    EXPECT_EQ(s.KillsText, c.killsText);
-    EXPECT_EQ(s.Fame, c.fame);
-    EXPECT_EQ(s.FameText, c.fameText);
-    EXPECT_EQ(s.Guild, c.guild);
+    ExpectOnePlayer(stats, c);
 }
 
 const AddStatCase kAddStatCases[] = {
