@@ -6,9 +6,11 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -119,8 +121,8 @@ std::size_t KeepLongMatches(const players::Stats& stats, std::string_view filter
     return keptCount;
 }
 
-// A filter up to this long is matched byte by byte where its first byte occurs, which costs at most this many
-// comparisons per byte of the names and no call; a longer one goes to the C library's search.
+// A filter up to this long is compared with each name at sixteen starts a turn, which costs at most this many
+// comparisons per start and no call; a longer one goes to the C library's search.
 constexpr std::size_t kShortFilter = 16;
 
 bool SameBytes(const char* a, const char* b, std::size_t count) noexcept {
@@ -129,103 +131,94 @@ bool SameBytes(const char* a, const char* b, std::size_t count) noexcept {
     return true;
 }
 
+// A short filter, searched for in one name at a time: sixteen starts are tried at once, each by comparing the
+// filter's bytes with the name's, with no branch on what the bytes are.
+class ShortFilter {
+public:
+    // filterLower: 1 to kShortFilter bytes, which must outlive the searcher.
+    explicit ShortFilter(std::string_view filterLower) noexcept : m_filter(filterLower) {
+#if defined(__SSE2__)
+        for (std::size_t j = 0; j < m_filter.size(); ++j) m_lanes[j] = _mm_set1_epi8(m_filter[j]);
+#endif
+    }
+
+    // Whether names[start, end) holds the filter; reads names only, and may read past end into the next names.
+    bool heldBy(std::string_view names, std::size_t start, std::size_t end) const noexcept {
+        const std::size_t length = m_filter.size();
+        if (end - start < length) return false;
+        const char* const data = names.data();
+        const std::size_t lastStart = end - length;
+        std::size_t at = start;
+        bool holds = false;
+#if defined(__SSE2__)
+        // Bytes up to at + 15 + length are read.
+        for (; at <= lastStart && !holds && names.size() - at >= 15 + length; at += 16) {
+            unsigned starts = 0xffff;
+            for (std::size_t j = 0; j < length; ++j) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + j));
+                starts &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, m_lanes[j])));
+            }
+            const std::size_t startsLeft = lastStart - at;
+            if (startsLeft < 15) starts &= (2u << startsLeft) - 1;
+            holds = starts != 0;
+        }
+#endif
+        for (; at <= lastStart && !holds; ++at) holds = SameBytes(data + at, m_filter.data(), length);
+        return holds;
+    }
+
+private:
+    std::string_view m_filter;
+#if defined(__SSE2__)
+    __m128i m_lanes[kShortFilter]{};
+#endif
+};
+
 // The players whose lower-cased name holds a short filterLower, in table order, written to kept; returns how
-// many: one pass over the names end to end finds each byte equal
-// to the filter's first, eight bytes at a time, and checks the rest of the filter there; a hit that straddles
-// two names counts for none, and after a hit the pass goes on at the next name.
+// many. The names are searched one by one in table order, as they lie in memory.
 std::size_t KeepShortMatches(const players::Stats& stats, std::string_view filterLower, std::uint32_t* kept) {
     const std::string_view names = stats.lowerNames();
-    const char* const data = names.data();
-    const std::size_t size = names.size();
-    const std::size_t length = filterLower.size();
-    const char first = filterLower[0];
-    const char* const rest = filterLower.data() + 1;
+    const ShortFilter shortFilter(filterLower);
+    const std::uint32_t* const ends = stats.lowerNameEnds();
     std::size_t keptCount = 0;
-    std::size_t player = 0;
-    // Checks a first byte at `at`; returns where the pass goes on.
-    const auto check = [&](std::size_t at) -> std::size_t {
-        if (size - at < length || !SameBytes(data + at + 1, rest, length - 1)) return at + 1;
-        while (stats.lowerNameStart(player + 1) <= at) ++player;
-        const std::size_t end = stats.lowerNameStart(player + 1);
-        if (at + length > end) return at + 1;
-        kept[keptCount++] = static_cast<std::uint32_t>(player);
-        return end;
-    };
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(first);
-    std::size_t i = 0;
-    while (i + 8 <= size) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        const std::uint64_t x = word ^ pattern;
-        std::size_t next = i + 8;
-        // Every byte equal to the first is flagged; a borrow may also flag the byte after one, which is checked.
-        for (std::uint64_t flags = (x - kOnes) & ~x & kHighs; flags != 0; flags &= flags - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(flags) >> 3);
-            if (data[at] != first) continue;
-            const std::size_t goOn = check(at);
-            if (goOn > at + 1) {
-                next = goOn;
-                break;
-            }
-        }
-        i = next;
+    std::size_t start = 0;
+    for (std::size_t player = 0; player < stats.size(); ++player) {
+        const std::size_t end = ends[player];
+        // Written either way, counted only when the name holds the filter: no branch on the outcome.
+        kept[keptCount] = static_cast<std::uint32_t>(player);
+        keptCount += shortFilter.heldBy(names, start, end) ? 1 : 0;
+        start = end;
     }
-    for (; i < size; ++i)
-        if (data[i] == first) {
-            const std::size_t goOn = check(i);
-            if (goOn > i + 1) i = goOn - 1;
-        }
     return keptCount;
 }
 
 // The candidates (ascending player indexes) whose lower-cased name holds filterLower, in order, written to kept,
-// which may be the candidates' own storage; returns how many. One name at a time, for narrowing: the names of the rows still shown are searched
-// and no other. A short filter is compared where its first byte occurs in a name; a longer one is searched by the
-// C library in each name at least as long.
+// which may be the candidates' own storage; returns how many. One name at a time, for narrowing: the names of the
+// rows still shown are searched and no other; a longer filter is searched by the C library in each name at least
+// as long.
 std::size_t KeepMatchingNames(const players::Stats& stats, std::span<const std::uint32_t> candidates,
                               std::string_view filterLower, std::uint32_t* kept) {
     const std::string_view names = stats.lowerNames();
-    const char* const data = names.data();
     const std::size_t length = filterLower.size();
-    const char first = filterLower[0];
-    const char* const rest = filterLower.data() + 1;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(first);
+    const ShortFilter shortFilter(length <= kShortFilter ? filterLower : std::string_view());
     std::size_t keptCount = 0;
     // The names of a narrowed list lie scattered over the table; asking for them a few candidates ahead keeps the
     // search from waiting for memory on each one.
     constexpr std::size_t kAhead = 8;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         if (k + 2 * kAhead < candidates.size()) __builtin_prefetch(stats.lowerNameEnds() + candidates[k + 2 * kAhead]);
-        if (k + kAhead < candidates.size()) __builtin_prefetch(data + stats.lowerNameStart(candidates[k + kAhead]));
+        if (k + kAhead < candidates.size())
+            __builtin_prefetch(names.data() + stats.lowerNameStart(candidates[k + kAhead]));
         const std::uint32_t candidate = candidates[k];
         const std::size_t start = stats.lowerNameStart(candidate);
         const std::size_t end = stats.lowerNameStart(candidate + 1);
-        if (end - start < length) continue;
-        bool holds = false;
-        if (length <= kShortFilter) {
-            // The filter's first byte is looked for eight bytes at a time; a word may reach past the name into
-            // the next one (never past the names), where no start counts.
-            const std::size_t lastStart = end - length;
-            std::size_t at = start;
-            for (; at <= lastStart && names.size() - at >= 8 && !holds; at += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, data + at, 8);
-                const std::uint64_t x = word ^ pattern;
-                for (std::uint64_t flags = (x - kOnes) & ~x & kHighs; flags != 0 && !holds; flags &= flags - 1) {
-                    const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(flags) >> 3);
-                    holds = hit <= lastStart && data[hit] == first && SameBytes(data + hit + 1, rest, length - 1);
-                }
-            }
-            for (; at <= lastStart && !holds; ++at)
-                holds = data[at] == first && SameBytes(data + at + 1, rest, length - 1);
-        } else {
-            holds = FindBytes(names.substr(start, end - start), filterLower) != std::string_view::npos;
-        }
-        if (holds) kept[keptCount++] = candidate;
+        const bool holds = length <= kShortFilter
+                               ? shortFilter.heldBy(names, start, end)
+                               : end - start >= length &&
+                                     FindBytes(names.substr(start, end - start), filterLower) != std::string_view::npos;
+        // Written either way, counted only when the name holds the filter: no branch on the outcome.
+        kept[keptCount] = candidate;
+        keptCount += holds ? 1 : 0;
     }
     return keptCount;
 }
