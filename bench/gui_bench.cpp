@@ -308,6 +308,19 @@ void Scale(const char* what, const std::string& many, const std::string& few, co
     std::printf("  %-34s %9.3f ms   beside %9.3f ms   %5.1fx %s\n", what, a, b, a / b, target);
 }
 
+// The medians of each filter of the typing, from samples taken in kTyping's order.
+void PrintPerFilter(const char* what, std::size_t players, const std::string& name) {
+    const std::vector<double>& samples = g_samples[name];
+    if (samples.empty()) return;
+    std::printf("  %-18s %8zu players", what, players);
+    for (std::size_t filter = 0; filter < kTyping.size(); ++filter) {
+        std::vector<double> own;
+        for (std::size_t i = filter; i < samples.size(); i += kTyping.size()) own.push_back(samples[i]);
+        std::printf("   '%s' %7.3f", kTyping[filter].c_str(), Median(own) * 1e3);
+    }
+    std::printf(" ms\n");
+}
+
 void PrintSummary() {
     std::printf("\nMedian keystroke (model update + events + repaint), %zu players\n", kPlayers);
     Compare("filter m, mo, mor, empty", "OursTyping", "ProxyTyping", "QSortFilterProxyModel", 10);
@@ -323,6 +336,11 @@ void PrintSummary() {
         std::printf("%zu players: slowest filter keystroke %.3f ms; peak memory after typing %.0f MB\n", kManyPlayers,
                     *std::max_element(g_samples["OursTyping1M"].begin(), g_samples["OursTyping1M"].end()) * 1e3,
                     g_peakMegabytes);
+    std::printf("\nEach filter of the typing on its own, median\n");
+    PrintPerFilter("ours", kManyPlayers, "OursTyping1M");
+    PrintPerFilter("ours", kPlayers, "OursTyping");
+    PrintPerFilter("computing nothing", kManyPlayers, "ResetOnly1M");
+    PrintPerFilter("computing nothing", kPlayers, "ResetOnly");
 }
 
 void Register(const char* name, void (*function)(benchmark::State&), int keystrokes) {
