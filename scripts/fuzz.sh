@@ -74,6 +74,7 @@ artifacts=$(mktemp -d "$root/build/fuzz/artifacts/$target.XXXXXX")
 run=("$binary" "$found" "$kept" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts/"
      -print_final_stats=1)
 status=0
+started=$SECONDS
 if [ "$jobs" -gt 1 ]; then
   logs=$artifacts.logs
   mkdir -p "$logs"
@@ -96,6 +97,6 @@ if [ "$status" -ne 0 ] || [ -e "${crashes[0]}" ]; then
   exit 1
 fi
 rm -rf "$artifacts"
-echo "fuzz: ${target}_fuzzer, no findings in ${seconds} s"
+echo "fuzz: ${target}_fuzzer, no findings in $((SECONDS - started)) s (bound ${seconds} s)"
 exit 0
 }
