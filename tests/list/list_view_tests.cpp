@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +453,130 @@ TEST_F(ListViewTest, SelectionOnlyInFirstColumnAndHiddenWithoutFocus) {
         EXPECT_EQ(unfocused.pixelColor(first.right() - 3, first.center().y()), shade) << row;
         const QRect last = m_view.visualRect(m_model.index(row, 4));
         EXPECT_EQ(unfocused.pixelColor(last.right() - 3, last.center().y()), shade) << row;
+    }
+}
+
+// A list of a hundred players, four hundred pixels by three hundred.
+class ListGeometryTest : public ::testing::Test {
+protected:
+    static constexpr int kRows = 100;
+
+    void SetUp() override {
+        std::vector<Player> players;
+        for (int i = 0; i < kRows; ++i) {
+            Player player{"p", i, i, i, ""};
+            player.name += std::to_string(i);
+            players.push_back(player);
+        }
+        m_model.setTable(TableOf(players));
+        m_view.resize(400, 300);
+        m_view.setModel(&m_model);
+        m_view.show();
+        QApplication::processEvents();
+    }
+
+    // Rows that fit whole on screen.
+    int Page() const { return m_view.viewport()->height() / m_view.visualRect(m_model.index(0, 0)).height(); }
+
+    // Whether the whole of a cell is on screen.
+    bool Shown(const QModelIndex& index) const { return m_view.viewport()->rect().contains(m_view.visualRect(index)); }
+
+    WatchedModel m_model;
+    varkon::list::PlayerListView m_view;
+};
+
+// Wherever the list is scrolled, every cell on screen is found where it is drawn, the rows on screen follow one
+// another from the top row, and the last row can be scrolled to the bottom.
+TEST_F(ListGeometryTest, CellsAreFoundWhereTheyAreDrawn) {
+    ASSERT_GT(Page(), 2);
+    for (const int top : {0, 1, 37, kRows - 1}) {
+        SCOPED_TRACE("scrolled to row " + std::to_string(top));
+        m_view.scrollTo(m_model.index(top, 0), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        const int firstShown = std::min(top, kRows - Page());
+        EXPECT_EQ(m_view.indexAt(QPoint(1, 1)), m_model.index(firstShown, 0));
+        int cellsShown = 0;
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                const QModelIndex index = m_model.index(row, column);
+                const QRect cell = m_view.visualRect(index);
+                if (!m_view.viewport()->rect().intersects(cell)) continue;
+                EXPECT_GE(row, firstShown);
+                EXPECT_EQ(cell.top(), (row - firstShown) * cell.height()) << row;
+                EXPECT_EQ(m_view.indexAt(cell.center()), index) << row << ":" << column;
+                ++cellsShown;
+            }
+        }
+        EXPECT_GE(cellsShown, Page() * 5);
+    }
+    EXPECT_TRUE(Shown(m_model.index(kRows - 1, 4))) << "the last row fits whole at the bottom";
+    EXPECT_EQ(m_view.verticalHeader()->count(), 0) << "the view keeps nothing per row";
+}
+
+// Nothing lies over the column captions or the rows: the corner where a row header would meet them stays hidden.
+TEST_F(ListGeometryTest, CaptionsAndRowsAreUncovered) {
+    QHeaderView* const header = m_view.horizontalHeader();
+    QWidget* const atFirstCaption = m_view.childAt(header->geometry().topLeft() + QPoint(4, 4));
+    ASSERT_NE(atFirstCaption, nullptr);
+    EXPECT_TRUE(atFirstCaption == header || header->isAncestorOf(atFirstCaption));
+    const QPoint firstCell = m_view.viewport()->geometry().topLeft() + QPoint(4, 4);
+    EXPECT_EQ(m_view.childAt(firstCell), m_view.viewport());
+}
+
+struct KeyCase {
+    const char* label;
+    int startRow;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    // The row the key moves to: row + pages * the rows that fit on screen.
+    int row;
+    int pages;
+    int column;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ListKeyTest : public ListGeometryTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// A key moves the current row as in a table and scrolls it into view, selected.
+TEST_P(ListKeyTest, MovesTheCurrentRowIntoView) {
+    const KeyCase& c = GetParam();
+    m_view.setFocus();
+    m_view.setCurrentIndex(m_model.index(c.startRow, 1));
+    QTest::keyClick(&m_view, c.key, c.modifiers);
+    QApplication::processEvents();
+    const QModelIndex current = m_view.currentIndex();
+    EXPECT_EQ(current.row(), c.row + c.pages * Page());
+    EXPECT_EQ(current.column(), c.column);
+    EXPECT_TRUE(Shown(m_model.index(current.row(), 0)));
+    EXPECT_TRUE(m_view.selectionModel()->isRowSelected(current.row(), {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListView, ListKeyTest,
+    ::testing::Values(KeyCase{"DownOne", 5, Qt::Key_Down, Qt::NoModifier, 6, 0, 1},
+                      KeyCase{"UpAtTheTopStays", 0, Qt::Key_Up, Qt::NoModifier, 0, 0, 1},
+                      KeyCase{"DownAtTheBottomStays", 99, Qt::Key_Down, Qt::NoModifier, 99, 0, 1},
+                      KeyCase{"PageDown", 0, Qt::Key_PageDown, Qt::NoModifier, 0, 1, 1},
+                      KeyCase{"PageUp", 60, Qt::Key_PageUp, Qt::NoModifier, 60, -1, 1},
+                      KeyCase{"CtrlEndToTheLastRow", 3, Qt::Key_End, Qt::ControlModifier, 99, 0, 4},
+                      KeyCase{"CtrlHomeToTheFirstRow", 70, Qt::Key_Home, Qt::ControlModifier, 0, 0, 0},
+                      KeyCase{"EndStaysOnTheRow", 7, Qt::Key_End, Qt::NoModifier, 7, 0, 4}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A click selects the row under the mouse, wherever the list is scrolled.
+TEST_F(ListGeometryTest, AClickSelectsTheRowUnderIt) {
+    for (const auto& [top, onScreen] : {std::pair{0, 0}, std::pair{0, 4}, std::pair{40, 2}, std::pair{kRows - 1, 1}}) {
+        m_view.scrollTo(m_model.index(top, 0), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        const int row = std::min(top, kRows - Page()) + onScreen;
+        const int rowHeight = m_view.visualRect(m_model.index(0, 0)).height();
+        QTest::mouseClick(m_view.viewport(), Qt::LeftButton, {},
+                          QPoint(m_view.viewport()->width() / 2, onScreen * rowHeight + rowHeight / 2));
+        EXPECT_EQ(m_view.currentIndex().row(), row) << top << "+" << onScreen;
+        EXPECT_TRUE(m_view.selectionModel()->isRowSelected(row, {})) << top << "+" << onScreen;
     }
 }
 
