@@ -131,8 +131,9 @@ bool SameBytes(const char* a, const char* b, std::size_t count) noexcept {
     return true;
 }
 
-// A short filter, searched for in one name at a time: sixteen starts are tried at once, each by comparing the
-// filter's bytes with the name's, with no branch on what the bytes are.
+// A short filter, searched for in one name at a time. With SSE2, sixteen starts are tried at once, each by
+// comparing the filter's bytes with the name's, with no branch on what the bytes are; the last starts before
+// the end of the names, and every start on a machine without SSE2, are tried one at a time.
 class ShortFilter {
 public:
     // filterLower: 1 to kShortFilter bytes, which must outlive the searcher.
