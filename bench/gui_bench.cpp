@@ -35,7 +35,7 @@
 
 namespace {
 
-using varkon::players::Stats;
+using varkon::players::PlayerTable;
 using varkon::text::FromCp1251;
 
 constexpr std::size_t kPlayers = 100'000;
@@ -48,12 +48,12 @@ constexpr int kListHeight = 340;
 std::map<std::string, std::vector<double>> g_samples;
 double g_peakMegabytes = 0;
 
-Stats MakeStats(std::size_t players) {
+PlayerTable MakeStats(std::size_t players) {
     return varkon::players::ParsePage(varkon::tools::GenerateStatusPage(players));
 }
 
-const Stats& Players() {
-    static const Stats stats = MakeStats(kPlayers);
+const PlayerTable& Players() {
+    static const PlayerTable stats = MakeStats(kPlayers);
     return stats;
 }
 
@@ -86,7 +86,7 @@ void Record(benchmark::State& state, const char* name, double seconds) {
 
 // Ours: the list model and view of the program.
 struct OurList {
-    explicit OurList(Stats players) {
+    explicit OurList(PlayerTable players) {
         view.setModel(&model);
         model.setTable(std::move(players));
         ShowList(view);
@@ -97,9 +97,9 @@ struct OurList {
 
 // The proxy way: every cell a QStandardItem, the filter in QSortFilterProxyModel.
 struct ProxyList {
-    explicit ProxyList(const Stats& stats) : source(static_cast<int>(stats.size()), varkon::list::kColumnCount) {
+    explicit ProxyList(const PlayerTable& stats) : source(static_cast<int>(stats.size()), varkon::list::kColumnCount) {
         for (int row = 0; row < static_cast<int>(stats.size()); ++row) {
-            const varkon::players::TStat& stat = stats[static_cast<std::size_t>(row)];
+            const varkon::players::PlayerRecord& stat = stats[static_cast<std::size_t>(row)];
             for (int column = 0; column < varkon::list::kColumnCount; ++column)
                 source.setItem(row, column, new QStandardItem(FromCp1251(varkon::list::ColumnText(stat, column))));
         }
@@ -118,7 +118,7 @@ struct ProxyList {
 
 // The item-widget way: a QTreeWidget rebuilt from the shown rows on every change.
 struct TreeWidgetList {
-    explicit TreeWidgetList(const Stats& players) : stats(players) {
+    explicit TreeWidgetList(const PlayerTable& players) : stats(players) {
         view.setColumnCount(varkon::list::kColumnCount);
         view.setUniformRowHeights(true);
         view.setRootIsDecorated(false);
@@ -138,7 +138,7 @@ struct TreeWidgetList {
         view.addTopLevelItems(items);
         view.setUpdatesEnabled(true);
     }
-    const Stats& stats;
+    const PlayerTable& stats;
     QTreeWidget view;
 };
 
@@ -164,7 +164,7 @@ private:
 };
 
 void ResetOnly(benchmark::State& state, const char* name, std::size_t players) {
-    const Stats& stats = Players();
+    const PlayerTable& stats = Players();
     std::vector<int> rows;
     // The row counts of our keystrokes m, mo, mor and empty, scaled from the 100 000-player table.
     for (const std::string& filter : kTyping)
@@ -189,7 +189,7 @@ void BM_ResetOnly1M(benchmark::State& state) {
     ResetOnly(state, "ResetOnly1M", kManyPlayers);
 }
 
-void OursTyping(benchmark::State& state, const char* name, Stats stats) {
+void OursTyping(benchmark::State& state, const char* name, PlayerTable stats) {
     const std::size_t rows = stats.size();
     OurList list(std::move(stats));
     std::size_t next = 0;
@@ -228,7 +228,7 @@ void BM_TreeWidgetTyping(benchmark::State& state) {
     }
 }
 
-void OursClearFilter(benchmark::State& state, const char* name, Stats stats) {
+void OursClearFilter(benchmark::State& state, const char* name, PlayerTable stats) {
     OurList list(std::move(stats));
     for (auto _ : state) {
         list.model.fillList("mor", -1);
@@ -254,7 +254,7 @@ void BM_ProxyClearFilter(benchmark::State& state) {
     }
 }
 
-void OursSortByName(benchmark::State& state, const char* name, Stats stats) {
+void OursSortByName(benchmark::State& state, const char* name, PlayerTable stats) {
     OurList list(std::move(stats));
     for (auto _ : state) {
         list.model.fillList("", -1);

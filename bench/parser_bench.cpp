@@ -35,8 +35,8 @@ const std::string& Page(std::size_t players) {
     return found->second;
 }
 
-const varkon::players::Stats& ListStats() {
-    static const varkon::players::Stats stats = varkon::players::ParsePage(Page(kListPlayers));
+const varkon::players::PlayerTable& ListStats() {
+    static const varkon::players::PlayerTable stats = varkon::players::ParsePage(Page(kListPlayers));
     return stats;
 }
 
@@ -56,7 +56,7 @@ void ParsePage(benchmark::State& state, std::size_t players) {
     const std::string_view page = Page(players);
     std::size_t rows = 0;
     for (auto _ : state) {
-        auto stats = std::make_unique<varkon::players::Stats>(varkon::players::ParsePage(page));
+        auto stats = std::make_unique<varkon::players::PlayerTable>(varkon::players::ParsePage(page));
         rows = stats->size();
         benchmark::DoNotOptimize(rows);
         // Only the call is timed; freeing the previous table is the caller's business.
@@ -70,7 +70,7 @@ void ParsePage(benchmark::State& state, std::size_t players) {
 }
 
 void FilterRows(benchmark::State& state, std::string filter) {
-    const varkon::players::Stats& stats = ListStats();
+    const varkon::players::PlayerTable& stats = ListStats();
     std::size_t kept = 0;
     for (auto _ : state) {
         kept = varkon::list::FilterRows(stats, filter).size();
@@ -82,8 +82,8 @@ void FilterRows(benchmark::State& state, std::string filter) {
 // The worst case of a naive substring search: a 10 MB name of one letter and a filter of 100 000 of the same
 // letter and one other.
 void LongFilter(benchmark::State& state) {
-    varkon::players::Stats stats;
-    varkon::players::AddStat(stats, std::string(10'000'000, 'a'), 0, 0, 0, "");
+    varkon::players::PlayerTable stats;
+    varkon::players::AddPlayer(stats, std::string(10'000'000, 'a'), 0, 0, 0, "");
     const std::string filter = std::string(100'000, 'a') + "b";
     std::size_t kept = 0;
     for (auto _ : state) {
@@ -94,7 +94,7 @@ void LongFilter(benchmark::State& state) {
 }
 
 void SortColumn(benchmark::State& state, int column) {
-    const varkon::players::Stats& stats = ListStats();
+    const varkon::players::PlayerTable& stats = ListStats();
     const varkon::list::CellText cellText = [&stats](std::size_t row, int cell) {
         return varkon::list::ColumnText(stats[row], cell);
     };

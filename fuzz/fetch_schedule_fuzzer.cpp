@@ -125,7 +125,7 @@ private:
         const bool outer = !m_inClick;
         m_inClick = true;
         m_stopping = wasConnected;
-        m_fetch->N1Click();
+        m_fetch->refreshOrStop();
         if (wasConnected && !m_abandoned) {
             Check(!m_fetch->isConnected(), "a stop left the connection open");
             Check(m_phase == Phase::Idle, "a stop did not end the fetch at once");

@@ -25,8 +25,8 @@
 
 namespace {
 
-using varkon::players::Stats;
-using varkon::players::TStat;
+using varkon::players::PlayerTable;
+using varkon::players::PlayerRecord;
 using varkon::reference::CompareItems;
 using varkon::reference::RowTexts;
 namespace text = varkon::text;
@@ -53,14 +53,14 @@ void CheckInteger(std::string_view s) {
     Check(text::ParseInt32(text::DecimalText(*value)) == value, "a value does not read back from its decimal text");
 }
 
-void CheckTable(const Stats& stats) {
-    for (const TStat& s : stats) {
-        Check(s.NameLower == text::LowerCase1251(s.Name), "NameLower is not the lower-cased Name");
-        Check(s.KarmaText == text::DecimalText(s.Karma), "KarmaText is not the decimal text of Karma");
-        Check(s.KillsText == text::DecimalText(s.Kills), "KillsText is not the decimal text of Kills");
-        Check(s.FameText == text::DecimalText(s.Fame), "FameText is not the decimal text of Fame");
-        Check(s.Guild != "&nbsp", "a guild kept the no-guild placeholder");
-        for (const std::string_view t : {s.Name, s.Guild}) {
+void CheckTable(const PlayerTable& stats) {
+    for (const PlayerRecord& s : stats) {
+        Check(s.nameLower == text::LowerCase1251(s.name), "NameLower is not the lower-cased Name");
+        Check(s.karmaText == text::DecimalText(s.karma), "KarmaText is not the decimal text of Karma");
+        Check(s.killsText == text::DecimalText(s.kills), "KillsText is not the decimal text of Kills");
+        Check(s.fameText == text::DecimalText(s.fame), "FameText is not the decimal text of Fame");
+        Check(s.guild != "&nbsp", "a guild kept the no-guild placeholder");
+        for (const std::string_view t : {s.name, s.guild}) {
             Check(t.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
                   "a cell holds a line break or NUL");
             Check(!HoldsTag(t), "a cell still holds a tag");
@@ -68,12 +68,12 @@ void CheckTable(const Stats& stats) {
     }
 }
 
-bool SameTable(const Stats& a, const Stats& b) {
+bool SameTable(const PlayerTable& a, const PlayerTable& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].Name != b[i].Name || a[i].NameLower != b[i].NameLower || a[i].Karma != b[i].Karma ||
-            a[i].KarmaText != b[i].KarmaText || a[i].Kills != b[i].Kills || a[i].KillsText != b[i].KillsText ||
-            a[i].Fame != b[i].Fame || a[i].FameText != b[i].FameText || a[i].Guild != b[i].Guild)
+        if (a[i].name != b[i].name || a[i].nameLower != b[i].nameLower || a[i].karma != b[i].karma ||
+            a[i].karmaText != b[i].karmaText || a[i].kills != b[i].kills || a[i].killsText != b[i].killsText ||
+            a[i].fame != b[i].fame || a[i].fameText != b[i].fameText || a[i].guild != b[i].guild)
             return false;
     return true;
 }
@@ -120,12 +120,12 @@ void CheckSorts(const std::vector<RowTexts>& rows) {
     }
 }
 
-void CheckFilter(const Stats& stats, std::string_view filter) {
+void CheckFilter(const PlayerTable& stats, std::string_view filter) {
     const std::vector<std::uint32_t> kept = list::FilterRows(stats, filter);
     const std::string filterLower = text::LowerCase1251(filter);
     std::size_t next = 0;
     for (std::size_t i = 0; i < stats.size(); ++i) {
-        const bool passes = filterLower.empty() || stats[i].NameLower.find(filterLower) != std::string::npos;
+        const bool passes = filterLower.empty() || stats[i].nameLower.find(filterLower) != std::string::npos;
         const bool isKept = next < kept.size() && kept[next] == i;
         Check(passes == isKept, "the filter kept a row it should drop, or dropped one it should keep");
         if (isKept) ++next;
@@ -157,18 +157,18 @@ void CheckFilter(const Stats& stats, std::string_view filter) {
 }
 
 // The rows whose lower-cased name holds the lower-cased filter, one name at a time.
-std::vector<std::uint32_t> PlainFilter(const Stats& stats, std::string_view filter) {
+std::vector<std::uint32_t> PlainFilter(const PlayerTable& stats, std::string_view filter) {
     const std::string filterLower = text::LowerCase1251(filter);
     std::vector<std::uint32_t> kept;
     for (std::size_t i = 0; i < stats.size(); ++i)
-        if (std::string_view(stats[i].NameLower).find(filterLower) != std::string_view::npos)
+        if (std::string_view(stats[i].nameLower).find(filterLower) != std::string_view::npos)
             kept.push_back(static_cast<std::uint32_t>(i));
     return kept;
 }
 
 // Filter edits read from the input, two bytes a step (what to do, and a byte of the input or of a name): every
 // step's match, narrowed from the step before when it can be, must be what a search of the whole table gives.
-void CheckTyping(const Stats& stats, std::string_view script) {
+void CheckTyping(const PlayerTable& stats, std::string_view script) {
     const std::string_view names = stats.lowerNames();
     std::string filter;
     list::FilterMatch previous = list::MatchFilter(stats, filter);
@@ -220,7 +220,7 @@ std::vector<RowTexts> RawRows(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    const Stats stats = players::ParsePage(input);
+    const PlayerTable stats = players::ParsePage(input);
     CheckTable(stats);
     Check(SameTable(stats, players::ParsePage(players::LongestLine(input))),
           "the lines around the longest line changed the table");
@@ -262,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t filterLength = size == 0 ? 0 : data[0] % 5;
     CheckFilter(stats, input.substr(std::min<std::size_t>(1, size), filterLength));
     if (!stats.empty()) {
-        const std::string_view name = stats[size % stats.size()].Name;
+        const std::string_view name = stats[size % stats.size()].name;
         const std::string_view piece = std::string_view(name).substr(name.size() / 3, 3);
         const std::vector<std::uint32_t> kept = list::FilterRows(stats, piece);
         Check(!kept.empty(), "a piece of a name matched no row");
@@ -270,16 +270,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<RowTexts> all;
-    for (const TStat& s : stats) all.push_back(varkon::reference::RowTextsOf(s));
+    for (const PlayerRecord& s : stats) all.push_back(varkon::reference::RowTextsOf(s));
     CheckSorts(all);
 
     const std::vector<RowTexts> raw = RawRows(input);
     CheckSorts(raw);
 
     CheckTyping(stats, input);
-    Stats rawTable;
+    PlayerTable rawTable;
     for (const RowTexts& row : raw)
-        varkon::players::AddStat(rawTable, row[list::NameColumn], 0, 0, 0, row[list::GuildColumn]);
+        varkon::players::AddPlayer(rawTable, row[list::NameColumn], 0, 0, 0, row[list::GuildColumn]);
     CheckTyping(rawTable, input);
     return 0;
 }

@@ -10,7 +10,7 @@ CountItemAccessible::CountItemAccessible(QAction* item) : QAccessibleObject(item
 
 QAccessibleInterface* CountItemAccessible::factory(const QString& /*className*/, QObject* object) {
     auto* action = qobject_cast<QAction*>(object);
-    if (action == nullptr || action->objectName() != QLatin1String("N01")) return nullptr;
+    if (action == nullptr || action->objectName() != QLatin1String("countItem")) return nullptr;
     return new CountItemAccessible(action);
 }
 

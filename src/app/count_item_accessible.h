@@ -8,14 +8,14 @@ class QMenuBar;
 
 namespace varkon::app {
 
-// What assistive technology learns about the count item N01 of the menu bar: a disabled
+// What assistive technology learns about the count item of the menu bar: a disabled
 // menu item whose name says what its number counts ("Игроков в списке: 40") and a
 // description, in Russian; on screen it shows only the number.
 class CountItemAccessible : public QAccessibleObject {
 public:
     explicit CountItemAccessible(QAction* item);
 
-    // For QAccessible::installFactory: this interface for the action named N01, null for any other object.
+    // For QAccessible::installFactory: this interface for the count item's action, null for any other object.
     static QAccessibleInterface* factory(const QString& className, QObject* object);
 
     QAccessibleInterface* parent() const override;

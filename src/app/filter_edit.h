@@ -5,7 +5,7 @@
 
 namespace varkon::app {
 
-// Edit1, the filter box: a line edit that selects nothing when it gains the focus,
+// The filter box: a line edit that selects nothing when it gains the focus,
 // whichever way the focus arrives, so that typing never replaces the filter by accident.
 class FilterEdit : public QLineEdit {
     Q_OBJECT

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/qt_translations.h"
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "errorbox/error_box.h"
 #include "fetch/endpoint.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     const auto qtTexts = varkon::app::QtTranslations(QLocale::system());
     if (qtTexts) QApplication::installTranslator(qtTexts.get());
     varkon::errorbox::ErrorBox errors;
-    varkon::app::TForm1 form(*setting.server, errors);
+    varkon::app::MainWindow form(*setting.server, errors);
     form.show();
     return QApplication::exec();
 }

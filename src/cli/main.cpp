@@ -46,7 +46,7 @@ bool WriteOut(std::string_view text) {
 
 int PrintTable(std::string response, const varkon::cli::Options& options) {
     using namespace varkon::cli;
-    const varkon::players::Stats stats = varkon::players::ParsePage(response);
+    const varkon::players::PlayerTable stats = varkon::players::ParsePage(response);
     // The table holds all it needs from the page, which goes before the output is built.
     std::string().swap(response);
     const std::vector<std::uint32_t> rows = options.filter

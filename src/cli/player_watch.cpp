@@ -9,7 +9,7 @@ namespace varkon::cli {
 namespace {
 
 // The players of group as events, in the order the list shows them under sortColumn.
-void AppendEvents(std::vector<WatchLine>& lines, WatchEvent event, const players::Stats& group, int sortColumn) {
+void AppendEvents(std::vector<WatchLine>& lines, WatchEvent event, const players::PlayerTable& group, int sortColumn) {
     for (const std::uint32_t row : list::ShownRows(group, "", sortColumn)) lines.push_back({event, group[row]});
 }
 
@@ -18,26 +18,26 @@ void AppendEvents(std::vector<WatchLine>& lines, WatchEvent event, const players
 PlayerWatch::PlayerWatch(std::optional<std::string> filter, int sortColumn)
     : m_filter(std::move(filter)), m_sortColumn(sortColumn) {}
 
-std::vector<WatchLine> PlayerWatch::update(const players::Stats& stats) {
+std::vector<WatchLine> PlayerWatch::update(const players::PlayerTable& stats) {
     // A table keeps its players' texts; the events' players are views into the watch's own tables.
-    const auto add = [](players::Stats& table, const players::TStat& p) {
-        players::AddStat(table, p.Name, p.Karma, p.Kills, p.Fame, p.Guild);
+    const auto add = [](players::PlayerTable& table, const players::PlayerRecord& p) {
+        players::AddPlayer(table, p.name, p.karma, p.kills, p.fame, p.guild);
     };
-    players::Stats current;
+    players::PlayerTable current;
     std::unordered_set<std::string> names;
     if (m_filter) {
         for (const std::uint32_t row : list::ShownRows(stats, *m_filter, -1))
-            if (names.insert(std::string(stats[row].Name)).second) add(current, stats[row]);
+            if (names.insert(std::string(stats[row].name)).second) add(current, stats[row]);
     }
 
     std::vector<WatchLine> lines;
     m_left = {};
     m_joined = {};
     if (m_seenOnce) {
-        for (const players::TStat& player : m_last)
-            if (!names.contains(std::string(player.Name))) add(m_left, player);
-        for (const players::TStat& player : current)
-            if (!m_lastNames.contains(std::string(player.Name))) add(m_joined, player);
+        for (const players::PlayerRecord& player : m_last)
+            if (!names.contains(std::string(player.name))) add(m_left, player);
+        for (const players::PlayerRecord& player : current)
+            if (!m_lastNames.contains(std::string(player.name))) add(m_joined, player);
     }
     const bool first = !m_seenOnce;
     m_seenOnce = true;

@@ -17,7 +17,7 @@ enum class WatchEvent { Online, Joined, Left };
 // texts view into the watch that gave the event and stay valid until its next update.
 struct WatchLine {
     WatchEvent event;
-    players::TStat player;
+    players::PlayerRecord player;
 };
 
 // The watch's memory between successful fetches: the watched players of the last one. A player is
@@ -28,15 +28,15 @@ public:
     PlayerWatch(std::optional<std::string> filter, int sortColumn);
 
     // The events of one successful fetch's table, remembered for the next: the first call gives every watched player as Online, later ones those gone since the last call as Left, then those new as Joined, each group in the sort column's order.
-    std::vector<WatchLine> update(const players::Stats& stats);
+    std::vector<WatchLine> update(const players::PlayerTable& stats);
 
 private:
     std::optional<std::string> m_filter;
     int m_sortColumn;
     bool m_seenOnce = false;
-    players::Stats m_last;
-    players::Stats m_left;
-    players::Stats m_joined;
+    players::PlayerTable m_last;
+    players::PlayerTable m_left;
+    players::PlayerTable m_joined;
     std::unordered_set<std::string> m_lastNames;
 };
 

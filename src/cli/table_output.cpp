@@ -11,31 +11,31 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // The five fields of a player as one TSV line, ending with LF.
-void AppendTsvFields(std::string& out, const players::TStat& stat) {
-    out += TsvField(stat.Name);
+void AppendTsvFields(std::string& out, const players::PlayerRecord& stat) {
+    out += TsvField(stat.name);
     out += '\t';
-    out += stat.KarmaText;
+    out += stat.karmaText;
     out += '\t';
-    out += stat.KillsText;
+    out += stat.killsText;
     out += '\t';
-    out += stat.FameText;
+    out += stat.fameText;
     out += '\t';
-    out += TsvField(stat.Guild);
+    out += TsvField(stat.guild);
     out += '\n';
 }
 
 // The five members of a player's JSON object, without the braces.
-void AppendJsonFields(std::string& out, const players::TStat& stat) {
+void AppendJsonFields(std::string& out, const players::PlayerRecord& stat) {
     out += "\"name\": ";
-    out += JsonString(stat.Name);
+    out += JsonString(stat.name);
     out += ", \"karma\": ";
-    out += stat.KarmaText;
+    out += stat.karmaText;
     out += ", \"kills\": ";
-    out += stat.KillsText;
+    out += stat.killsText;
     out += ", \"fame\": ";
-    out += stat.FameText;
+    out += stat.fameText;
     out += ", \"guild\": ";
-    out += JsonString(stat.Guild);
+    out += JsonString(stat.guild);
 }
 
 } // namespace
@@ -101,13 +101,13 @@ std::string JsonString(std::string_view cp1251) {
     return out;
 }
 
-std::string TsvTable(const players::Stats& stats, std::span<const std::uint32_t> rows) {
+std::string TsvTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows) {
     std::string out = "name\tkarma\tkills\tfame\tguild\n";
     for (const std::uint32_t row : rows) AppendTsvFields(out, stats[row]);
     return out;
 }
 
-std::string JsonTable(const players::Stats& stats, std::span<const std::uint32_t> rows) {
+std::string JsonTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows) {
     if (rows.empty()) return "[]\n";
     std::string out = "[\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {

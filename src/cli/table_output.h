@@ -21,10 +21,10 @@ std::string TsvField(std::string_view cp1251);
 std::string JsonString(std::string_view cp1251);
 
 // The header line "name<TAB>karma<TAB>kills<TAB>fame<TAB>guild", then one line per row of stats in the given order; every line ends with LF.
-std::string TsvTable(const players::Stats& stats, std::span<const std::uint32_t> rows);
+std::string TsvTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows);
 
 // One JSON array of {"name","karma","kills","fame","guild"} objects, one per row in the given order, numbers as JSON numbers; ends with LF.
-std::string JsonTable(const players::Stats& stats, std::span<const std::uint32_t> rows);
+std::string JsonTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows);
 
 // A moment in UTC, ISO 8601 to the second: "2026-12-15T07:05:09Z".
 std::string UtcTimeText(std::time_t time);

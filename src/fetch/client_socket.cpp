@@ -95,7 +95,7 @@ std::string AsyncSocketErrorText(int code) {
 
 ClientSocket::ClientSocket(report::ErrorReporter& errors, QObject* parent, const SocketSystem& system)
     : QObject(parent), m_errors(errors), m_system(system) {
-    setObjectName(QStringLiteral("ClientSocket1"));
+    setObjectName(QStringLiteral("clientSocket"));
 }
 
 ClientSocket::~ClientSocket() {

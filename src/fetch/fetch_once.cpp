@@ -79,7 +79,7 @@ FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const st
             watchdog.stop();
     });
     enter(WaitStage::NameLookup);
-    fetch.N1Click();
+    fetch.refreshOrStop();
     if (!ended) loop.exec();
     outcome.error = errors.first();
     if (timedOut && outcome.error.empty()) {

@@ -37,7 +37,7 @@ std::string StatusFetch::requestText() const {
            "\r\n";
 }
 
-void StatusFetch::N1Click() {
+void StatusFetch::refreshOrStop() {
     if (m_abandoned) return;
     if (m_clientSocket.isActive()) {
         m_stoppedByUser = true;

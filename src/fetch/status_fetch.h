@@ -28,7 +28,7 @@ public:
                 const SocketSystem& system = RealSocketSystem());
 
     // The refresh/stop command: stops the active fetch, otherwise starts one (giving up a pending start).
-    void N1Click();
+    void refreshOrStop();
     // Gives the fetch up for the program's end: the connection is closed and nothing more is emitted or reported.
     void abandon();
     // True while connected to the server, from the connection until its end.

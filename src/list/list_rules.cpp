@@ -97,7 +97,7 @@ std::size_t FindBytes(std::string_view text, std::string_view needle) noexcept {
 // to kept; returns how many. One search runs over the names end to end; a hit that straddles two names counts
 // for none, and the search goes on from the next name long enough to hold the filter. A shorter name is never
 // searched, so the searches' set-up costs at most the length of the names.
-std::size_t KeepLongMatches(const players::Stats& stats, std::string_view filterLower, std::uint32_t* kept) {
+std::size_t KeepLongMatches(const players::PlayerTable& stats, std::string_view filterLower, std::uint32_t* kept) {
     const std::string_view names = stats.lowerNames();
     const std::size_t length = filterLower.size();
     const std::size_t count = stats.size();
@@ -177,7 +177,7 @@ private:
 
 // The players whose lower-cased name holds a short filterLower, in table order, written to kept; returns how
 // many. The names are searched one by one in table order, as they lie in memory.
-std::size_t KeepShortMatches(const players::Stats& stats, std::string_view filterLower, std::uint32_t* kept) {
+std::size_t KeepShortMatches(const players::PlayerTable& stats, std::string_view filterLower, std::uint32_t* kept) {
     const std::string_view names = stats.lowerNames();
     const ShortFilter shortFilter(filterLower);
     const std::uint32_t* const ends = stats.lowerNameEnds();
@@ -197,7 +197,7 @@ std::size_t KeepShortMatches(const players::Stats& stats, std::string_view filte
 // which may be the candidates' own storage; returns how many. One name at a time, for narrowing: the names of the
 // rows still shown are searched and no other; a longer filter is searched by the C library in each name at least
 // as long.
-std::size_t KeepMatchingNames(const players::Stats& stats, std::span<const std::uint32_t> candidates,
+std::size_t KeepMatchingNames(const players::PlayerTable& stats, std::span<const std::uint32_t> candidates,
                               std::string_view filterLower, std::uint32_t* kept) {
     const std::string_view names = stats.lowerNames();
     const std::size_t length = filterLower.size();
@@ -226,13 +226,13 @@ std::size_t KeepMatchingNames(const players::Stats& stats, std::span<const std::
 
 } // namespace
 
-std::string_view ColumnText(const players::TStat& stat, int column) noexcept {
+std::string_view ColumnText(const players::PlayerRecord& stat, int column) noexcept {
     switch (column) {
-    case NameColumn: return stat.Name;
-    case KarmaColumn: return stat.KarmaText;
-    case KillsColumn: return stat.KillsText;
-    case FameColumn: return stat.FameText;
-    case GuildColumn: return stat.Guild;
+    case NameColumn: return stat.name;
+    case KarmaColumn: return stat.karmaText;
+    case KillsColumn: return stat.killsText;
+    case FameColumn: return stat.fameText;
+    case GuildColumn: return stat.guild;
     default: return {};
     }
 }
@@ -241,11 +241,11 @@ bool PassesFilter(std::string_view filterLower, std::string_view nameLower) noex
     return filterLower.empty() || FindBytes(nameLower, filterLower) != std::string_view::npos;
 }
 
-std::vector<std::uint32_t> FilterRows(const players::Stats& stats, std::string_view filterText) {
+std::vector<std::uint32_t> FilterRows(const players::PlayerTable& stats, std::string_view filterText) {
     return MatchFilter(stats, filterText).rows;
 }
 
-FilterMatch MatchFilter(const players::Stats& stats, std::string_view filterText, std::optional<FilterMatch> previous) {
+FilterMatch MatchFilter(const players::PlayerTable& stats, std::string_view filterText, std::optional<FilterMatch> previous) {
     FilterMatch match{text::LowerCase1251(filterText), {}};
     // A name that holds the new filter holds the previous one too.
     const bool narrow = previous && previous->rows.size() < stats.size() &&
@@ -292,13 +292,13 @@ std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const Cell
     }
 }
 
-std::vector<std::uint32_t> ShownRows(const players::Stats& stats, std::string_view filterText, int sortColumn) {
+std::vector<std::uint32_t> ShownRows(const players::PlayerTable& stats, std::string_view filterText, int sortColumn) {
     std::vector<std::uint32_t> shown;
     ShownRows(stats, MatchFilter(stats, filterText), sortColumn, shown);
     return shown;
 }
 
-void ShownRows(const players::Stats& stats, const FilterMatch& match, int sortColumn,
+void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int sortColumn,
                std::vector<std::uint32_t>& shown) {
     const std::vector<std::uint32_t>& kept = match.rows;
     if (!IsSortColumn(sortColumn) || kept.size() < 2) {

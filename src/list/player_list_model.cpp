@@ -21,7 +21,7 @@ constexpr std::array<const char*, kColumnCount> kColumnCaptions = {
 
 PlayerListModel::PlayerListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void PlayerListModel::setTable(players::Stats&& stats, std::string_view filterCp1251, int sortColumn) {
+void PlayerListModel::setTable(players::PlayerTable&& stats, std::string_view filterCp1251, int sortColumn) {
     beginResetModel();
     m_stats = std::move(stats);
     m_match.reset();
@@ -116,7 +116,7 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return text::FromCp1251(cellText(index.row(), index.column()));
-    case Qt::BackgroundRole: return QBrush(ListView1CustomDrawItem(index.row()));
+    case Qt::BackgroundRole: return QBrush(RowBackground(index.row()));
     default: return {};
     }
 }

@@ -15,7 +15,7 @@
 
 namespace varkon::list {
 
-// The rows of ListView1: the player table it owns, shown through a vector of player
+// The rows of the player list: the player table it owns, shown through a vector of player
 // indexes, so that a refill or a sort of a million rows moves only integers. Texts
 // stay Windows-1251 bytes and are decoded only for the cells that are shown. A
 // caption edited in place lives in this model until the next refill.
@@ -27,10 +27,10 @@ public:
     explicit PlayerListModel(QObject* parent = nullptr);
 
     // Takes a new table and shows it in one reset, rows as fillList(filterCp1251, sortColumn) makes them; nothing reads the old table after the reset has begun.
-    void setTable(players::Stats&& stats, std::string_view filterCp1251 = {}, int sortColumn = -1);
+    void setTable(players::PlayerTable&& stats, std::string_view filterCp1251 = {}, int sortColumn = -1);
 
     // The player table the rows are taken from.
-    const players::Stats& table() const { return m_stats; }
+    const players::PlayerTable& table() const { return m_stats; }
 
     // Rebuilds the rows from the table in one reset: players whose name passes the filter, in table order, then sorted by sortColumn (-1: left in table order); caption edits are dropped.
     void fillList(std::string_view filterCp1251, int sortColumn);
@@ -61,7 +61,7 @@ private:
     // Puts the shown rows in the given order of their display rows.
     void applyOrder(const std::vector<std::uint32_t>& order);
 
-    players::Stats m_stats;
+    players::PlayerTable m_stats;
     // The players that passed the last filter, in table order: the rows before their sort. A filter that holds
     // the last one searches only their names.
     std::optional<FilterMatch> m_match;

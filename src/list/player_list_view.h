@@ -6,7 +6,7 @@
 
 namespace varkon::list {
 
-// ListView1: a report list with five columns that fill its client width (see
+// The player list: a report list with five columns that fill its client width (see
 // ColumnWidths) whenever the list or its client width changes size, a clickable
 // header that never sorts by itself, one selected row at a time, uniform row heights
 // and in-place editing of the caption.

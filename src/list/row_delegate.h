@@ -8,7 +8,7 @@
 
 namespace varkon::list {
 
-// Paints ListView1's cells the way a report list does: the row's background from the
+// Paints the player list's cells the way a report list does: the row's background from the
 // model, the text in the list's text colour on one line, the selected row highlighted
 // in its first column only and not at all while the list has no focus. Texts are laid
 // out once and kept for the next paints, so that repainting a refilled list costs

@@ -3,7 +3,7 @@
 
 namespace varkon::list {
 
-QColor ListView1CustomDrawItem(int displayRow) {
+QColor RowBackground(int displayRow) {
     return displayRow % 2 != 0 ? QColor(0xF9, 0xF9, 0xF9) : QColor(0xFF, 0xFF, 0xFF);
 }
 

@@ -326,9 +326,9 @@ std::string_view LongestLine(std::string_view response) noexcept {
     return longest;
 }
 
-Stats ParsePage(std::string_view response) {
+PlayerTable ParsePage(std::string_view response) {
     const std::string_view line = LongestLine(response);
-    Stats stats;
+    PlayerTable stats;
     // A player row of a real page is longer than 64 bytes and at most half of it is names, guilds and numbers,
     // so this seldom grows; what it leaves unused is address space that is never touched.
     stats.reserve(line.size() / 64, line.size() / 8, line.size() / 2);
@@ -359,7 +359,7 @@ Stats ParsePage(std::string_view response) {
         const std::string_view nameText = Stripped(cells[0].text, cells[0].hasLess, name);
         std::string_view guildText = Stripped(cells[4].text, cells[4].hasLess, guild);
         if (guildText == kNoGuild) guildText = {};
-        AddStat(stats, nameText, *karma, *kills, *fame, guildText);
+        AddPlayer(stats, nameText, *karma, *kills, *fame, guildText);
     }
     return stats;
 }

@@ -31,6 +31,6 @@ std::string StripTags(std::string_view text);
 std::string_view LongestLine(std::string_view response) noexcept;
 
 // Builds the player table from a whole response: rows of the longest line cut at each "<tr " from position 2, five cells each, kept when all three numbers pass the integer rule.
-Stats ParsePage(std::string_view response);
+PlayerTable ParsePage(std::string_view response);
 
 } // namespace varkon::players

@@ -32,56 +32,56 @@ char* CopyText(std::string_view text, char* out) noexcept {
 
 } // namespace
 
-TStat Stats::operator[](std::size_t index) const noexcept {
+PlayerRecord PlayerTable::operator[](std::size_t index) const noexcept {
     const Record& record = m_records[index];
     const std::size_t textEnd = index + 1 < m_records.size() ? m_records[index + 1].textStart : m_texts.size();
     const std::size_t lowerStart = lowerNameStart(index);
     const std::size_t nameLength = m_lowerNameEnds[index] - lowerStart;
     const std::string_view texts(m_texts.data() + record.textStart, textEnd - record.textStart);
-    TStat stat;
-    stat.Name = texts.substr(0, nameLength);
-    stat.NameLower = std::string_view(m_lowerNames.data() + lowerStart, nameLength);
+    PlayerRecord stat;
+    stat.name = texts.substr(0, nameLength);
+    stat.nameLower = std::string_view(m_lowerNames.data() + lowerStart, nameLength);
     std::size_t at = nameLength;
-    stat.Karma = record.karma;
-    stat.KarmaText = texts.substr(at, record.karmaLength);
+    stat.karma = record.karma;
+    stat.karmaText = texts.substr(at, record.karmaLength);
     at += record.karmaLength;
-    stat.Kills = record.kills;
-    stat.KillsText = texts.substr(at, record.killsLength);
+    stat.kills = record.kills;
+    stat.killsText = texts.substr(at, record.killsLength);
     at += record.killsLength;
-    stat.Fame = record.fame;
-    stat.FameText = texts.substr(at, record.fameLength);
+    stat.fame = record.fame;
+    stat.fameText = texts.substr(at, record.fameLength);
     at += record.fameLength;
-    stat.Guild = texts.substr(at);
+    stat.guild = texts.substr(at);
     return stat;
 }
 
-TStat Stats::at(std::size_t index) const {
+PlayerRecord PlayerTable::at(std::size_t index) const {
     if (index >= size()) throw std::out_of_range("player index out of range");
     return (*this)[index];
 }
 
-void Stats::reserve(std::size_t players, std::size_t nameBytes, std::size_t textBytes) {
+void PlayerTable::reserve(std::size_t players, std::size_t nameBytes, std::size_t textBytes) {
     m_records.reserve(players);
     m_lowerNameEnds.reserve(players);
     m_lowerNames.reserve(nameBytes);
     m_texts.reserve(textBytes);
 }
 
-void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
+void AddPlayer(PlayerTable& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
              std::string_view guild) {
-    AddStat(stats, name, StatNumber{karma, {}}, StatNumber{kills, {}}, StatNumber{fame, {}}, guild);
+    AddPlayer(stats, name, StatNumber{karma, {}}, StatNumber{kills, {}}, StatNumber{fame, {}}, guild);
 }
 
-void AddStat(Stats& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
+void AddPlayer(PlayerTable& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
              std::string_view guild) {
     // Every text is written once, straight into the table's buffers: a table of a million players is built in
     // one pass over its page.
-    Stats::Text& texts = stats.m_texts;
-    Stats::Text& lower = stats.m_lowerNames;
+    PlayerTable::Text& texts = stats.m_texts;
+    PlayerTable::Text& lower = stats.m_lowerNames;
     const std::size_t textStart = texts.size();
     const std::size_t lowerStart = lower.size();
     const std::size_t mostTextBytes = name.size() + 3 * text::kMaxDecimalTextLength + guild.size();
-    if (mostTextBytes > Stats::kMaxTextBytes - textStart || name.size() > Stats::kMaxTextBytes - lowerStart)
+    if (mostTextBytes > PlayerTable::kMaxTextBytes - textStart || name.size() > PlayerTable::kMaxTextBytes - lowerStart)
         throw std::length_error("player table texts too long");
     texts.resize(textStart + mostTextBytes);
     char* out = CopyText(name, texts.data() + textStart);
@@ -92,7 +92,7 @@ void AddStat(Stats& stats, std::string_view name, StatNumber karma, StatNumber k
         out += length;
         return static_cast<std::uint8_t>(length);
     };
-    Stats::Record record{};
+    PlayerTable::Record record{};
     record.textStart = static_cast<std::uint32_t>(textStart);
     record.karma = karma.value;
     record.kills = kills.value;

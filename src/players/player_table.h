@@ -12,24 +12,24 @@
 
 namespace varkon::players {
 
-// One player as the status page lists them. Only AddStat fills a record, so the
+// One player as the status page lists them. Only AddPlayer fills a record, so the
 // lower-cased name and the three decimal texts always agree with their sources. The
 // texts are views into the table that holds the player, valid until the table is
 // changed or destroyed.
-struct TStat {
-    std::string_view Name;
-    std::string_view NameLower;
-    std::int32_t Karma = 0;
-    std::string_view KarmaText;
-    std::int32_t Kills = 0;
-    std::string_view KillsText;
-    std::int32_t Fame = 0;
-    std::string_view FameText;
-    std::string_view Guild;
+struct PlayerRecord {
+    std::string_view name;
+    std::string_view nameLower;
+    std::int32_t karma = 0;
+    std::string_view karmaText;
+    std::int32_t kills = 0;
+    std::string_view killsText;
+    std::int32_t fame = 0;
+    std::string_view fameText;
+    std::string_view guild;
 };
 
-// One of a player's three numbers for AddStat, with its decimal text when the caller already holds it (text is
-// then DecimalText(value)), or an empty text for AddStat to write.
+// One of a player's three numbers for AddPlayer, with its decimal text when the caller already holds it (text is
+// then DecimalText(value)), or an empty text for AddPlayer to write.
 struct StatNumber {
     std::int32_t value = 0;
     std::string_view text;
@@ -39,18 +39,18 @@ struct StatNumber {
 // index. The texts of all players live in two buffers owned by the table, so that a
 // player costs about what its row costs on the page: the lower-cased names end to end
 // (the filter searches them in one pass) and every other text.
-class Stats {
+class PlayerTable {
 public:
     class const_iterator {
     public:
         using iterator_category = std::input_iterator_tag;
-        using value_type = TStat;
+        using value_type = PlayerRecord;
         using difference_type = std::ptrdiff_t;
-        using reference = TStat;
+        using reference = PlayerRecord;
         using pointer = void;
 
         const_iterator() = default;
-        TStat operator*() const { return (*m_stats)[m_index]; }
+        PlayerRecord operator*() const { return (*m_stats)[m_index]; }
         const_iterator& operator++() {
             ++m_index;
             return *this;
@@ -63,9 +63,9 @@ public:
         bool operator==(const const_iterator& other) const = default;
 
     private:
-        friend class Stats;
-        const_iterator(const Stats* stats, std::size_t index) : m_stats(stats), m_index(index) {}
-        const Stats* m_stats = nullptr;
+        friend class PlayerTable;
+        const_iterator(const PlayerTable* stats, std::size_t index) : m_stats(stats), m_index(index) {}
+        const PlayerTable* m_stats = nullptr;
         std::size_t m_index = 0;
     };
 
@@ -73,19 +73,19 @@ public:
     std::size_t size() const noexcept { return m_records.size(); }
     bool empty() const noexcept { return m_records.empty(); }
     // Player index < size(); the texts view into this table.
-    TStat operator[](std::size_t index) const noexcept;
+    PlayerRecord operator[](std::size_t index) const noexcept;
     // As operator[], std::out_of_range for an index >= size().
-    TStat at(std::size_t index) const;
+    PlayerRecord at(std::size_t index) const;
     // The first and the last player of a table that is not empty.
-    TStat front() const noexcept { return (*this)[0]; }
-    TStat back() const noexcept { return (*this)[size() - 1]; }
+    PlayerRecord front() const noexcept { return (*this)[0]; }
+    PlayerRecord back() const noexcept { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
     // Makes room for players records with nameBytes of names and textBytes of texts in all (names included), so that appending them moves nothing.
     void reserve(std::size_t players, std::size_t nameBytes, std::size_t textBytes);
 
-    // Every NameLower end to end in table order: player i's is [lowerNameStart(i), lowerNameStart(i + 1)).
+    // Every lower-cased name end to end in table order: player i's is [lowerNameStart(i), lowerNameStart(i + 1)).
     std::string_view lowerNames() const noexcept { return {m_lowerNames.data(), m_lowerNames.size()}; }
     // Where player index <= size() begins in lowerNames(); size() gives the end of the last name.
     std::size_t lowerNameStart(std::size_t index) const noexcept { return index == 0 ? 0 : m_lowerNameEnds[index - 1]; }
@@ -97,10 +97,10 @@ public:
     static constexpr std::size_t kMaxTextBytes = 0xffffffffU;
 
 private:
-    friend void AddStat(Stats& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
+    friend void AddPlayer(PlayerTable& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
                         std::string_view guild);
 
-    // A player's texts: Name, KarmaText, KillsText, FameText and Guild end to end from textStart up to the
+    // A player's texts: name, karma, kills, fame and guild texts end to end from textStart up to the
     // next player's textStart. The name is as long as its lower-cased form.
     struct Record {
         std::uint32_t textStart;
@@ -119,12 +119,12 @@ private:
     Text m_texts;
 };
 
-// Appends one player to the end of the table, deriving NameLower and the three decimal texts; std::length_error
+// Appends one player to the end of the table, deriving the lower-cased name and the three decimal texts; std::length_error
 // when the table's texts would pass kMaxTextBytes.
-void AddStat(Stats& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
+void AddPlayer(PlayerTable& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
              std::string_view guild);
 // The same, taking the decimal texts of the numbers that the caller already holds.
-void AddStat(Stats& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
+void AddPlayer(PlayerTable& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
              std::string_view guild);
 
 } // namespace varkon::players

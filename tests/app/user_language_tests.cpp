@@ -2,7 +2,7 @@
 // The window as a user of a given language meets it: Qt's own buttons, the system's error
 // texts and what a screen reader is told about the controls.
 #include "app/qt_translations.h"
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "errorbox/error_box.h"
 #include "locale_scope.h"
 #include "test_server.h"
@@ -38,7 +38,7 @@ QT_END_NAMESPACE
 namespace {
 
 using namespace std::chrono_literals;
-using varkon::app::TForm1;
+using varkon::app::MainWindow;
 using varkon::testsupport::ConnectionScript;
 using varkon::testsupport::Ending;
 using varkon::testsupport::LocaleScope;
@@ -99,7 +99,7 @@ protected:
     }
 
     void Open(std::uint16_t port) {
-        m_form = std::make_unique<TForm1>(varkon::fetch::Endpoint{"127.0.0.1", port}, m_errors);
+        m_form = std::make_unique<MainWindow>(varkon::fetch::Endpoint{"127.0.0.1", port}, m_errors);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
@@ -109,14 +109,14 @@ protected:
     std::unique_ptr<QTranslator> m_qtTexts;
     varkon::errorbox::ErrorBox m_errors;
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 TEST_P(UserLanguageTest, ExitQuestionButtonsSpeakTheUsersLanguage) {
     Open(varkon::testsupport::RefusingPort());
     ShownBox shown;
     ReadNextBox(&shown, QMessageBox::No);
-    m_form->N2Click();
+    m_form->askToExit();
     EXPECT_EQ(shown.text, QStringLiteral("Уходишь?"));
     std::sort(shown.buttons.begin(), shown.buttons.end());
     std::vector<QString> expected{GetParam().yes, GetParam().no};
@@ -132,7 +132,7 @@ TEST_P(UserLanguageTest, ResetErrorBoxReadsInTheUsersLanguage) {
     Open(m_server->port());
     ShownBox shown;
     ReadNextBox(&shown, QMessageBox::Ok);
-    m_form->N1Click();
+    m_form->refreshOrStop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.buttons.empty(); }, 5000));
     EXPECT_EQ(shown.text, GetParam().resetError);
     EXPECT_EQ(shown.buttons, std::vector<QString>{QStringLiteral("OK")});
@@ -142,7 +142,7 @@ TEST_P(UserLanguageTest, RefusedErrorBoxShowsTheCode) {
     Open(varkon::testsupport::RefusingPort());
     ShownBox shown;
     ReadNextBox(&shown, QMessageBox::Ok);
-    m_form->N1Click();
+    m_form->refreshOrStop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.buttons.empty(); }, 5000));
     EXPECT_EQ(shown.text, QStringLiteral("Asynchronous socket error 10061."));
 }
@@ -177,7 +177,7 @@ class AccessibleControlTest : public ::testing::TestWithParam<AccessibleCase> {}
 
 TEST_P(AccessibleControlTest, ControlHasRussianNameAndDescription) {
     varkon::errorbox::ErrorBox errors;
-    TForm1 form(varkon::fetch::Endpoint{"127.0.0.1", varkon::testsupport::RefusingPort()}, errors);
+    MainWindow form(varkon::fetch::Endpoint{"127.0.0.1", varkon::testsupport::RefusingPort()}, errors);
     form.show();
     auto* control = form.findChild<QWidget*>(QString::fromLatin1(GetParam().control));
     ASSERT_NE(control, nullptr);
@@ -191,13 +191,13 @@ TEST_P(AccessibleControlTest, ControlHasRussianNameAndDescription) {
 INSTANTIATE_TEST_SUITE_P(
     Window, AccessibleControlTest,
     ::testing::Values(
-        AccessibleCase{"Edit1", QAccessible::EditableText, QStringLiteral("Фильтр игроков по имени"),
+        AccessibleCase{"filterEdit", QAccessible::EditableText, QStringLiteral("Фильтр игроков по имени"),
                        QStringLiteral("Список показывает только игроков, в имени которых есть этот текст, без учёта "
                                       "регистра")},
-        AccessibleCase{"ListView1", QAccessible::Table, QStringLiteral("Список игроков"),
+        AccessibleCase{"playerList", QAccessible::Table, QStringLiteral("Список игроков"),
                        QStringLiteral("Имя, карма, убийства, известность и гильдия каждого игрока; щелчок по "
                                       "заголовку столбца сортирует список")},
-        AccessibleCase{"StatusBar1", QAccessible::StatusBar, QStringLiteral("Строка состояния"),
+        AccessibleCase{"statusBar", QAccessible::StatusBar, QStringLiteral("Строка состояния"),
                        QStringLiteral("Ход загрузки списка игроков с сервера")}),
     [](const auto& info) { return std::string(info.param.control); });
 
@@ -210,11 +210,11 @@ TEST(AccessibleCountItem, NamesTheNumberOfShownPlayers) {
                              "<tr class=r><td>Anna</td><td>7</td><td>4</td><td>40</td><td>Radar</td></tr></table>\r\n";
     TestServer server({ConnectionScript{true, {Piece{page}}, Ending::Close}});
     varkon::errorbox::ErrorBox errors;
-    TForm1 form(varkon::fetch::Endpoint{"127.0.0.1", server.port()}, errors);
+    MainWindow form(varkon::fetch::Endpoint{"127.0.0.1", server.port()}, errors);
     form.show();
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.findChild<QMenuBar*>("MainMenu1"));
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.findChild<QMenuBar*>("mainMenu"));
     ASSERT_NE(menu, nullptr);
-    auto* count = form.findChild<QAction*>(QStringLiteral("N01"));
+    auto* count = form.findChild<QAction*>(QStringLiteral("countItem"));
     QAccessibleInterface* item = nullptr;
     for (int child = 0; child < menu->childCount(); ++child)
         if (menu->child(child)->object() == count) item = menu->child(child);
@@ -226,9 +226,9 @@ TEST(AccessibleCountItem, NamesTheNumberOfShownPlayers) {
     EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Игроков в списке: 0"));
     EXPECT_EQ(item->text(QAccessible::Description),
               QStringLiteral("Сколько игроков сейчас показывает список под фильтром"));
-    const QRect shown = form.findChild<QMenuBar*>("MainMenu1")->actionGeometry(count);
+    const QRect shown = form.findChild<QMenuBar*>("mainMenu")->actionGeometry(count);
     EXPECT_EQ(item->rect().size(), shown.size());
-    form.N1Click();
+    form.refreshOrStop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("3"); }, 5000));
     EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Игроков в списке: 3"));
 }

@@ -10,7 +10,7 @@
 namespace {
 
 using varkon::cli::PlayerWatch;
-using varkon::players::Stats;
+using varkon::players::PlayerTable;
 
 struct Player {
     std::string name; // Windows-1251
@@ -36,12 +36,12 @@ TEST_P(PlayerWatchTest, ReportsEveryChangeOnce) {
     ASSERT_EQ(c.tables.size(), c.events.size());
     PlayerWatch watch(c.filter, c.sortColumn);
     for (std::size_t i = 0; i < c.tables.size(); ++i) {
-        Stats stats;
-        for (const Player& player : c.tables[i]) varkon::players::AddStat(stats, player.name, player.karma, 0, 0, "");
+        PlayerTable stats;
+        for (const Player& player : c.tables[i]) varkon::players::AddPlayer(stats, player.name, player.karma, 0, 0, "");
         std::vector<std::string> events;
         for (const varkon::cli::WatchLine& line : watch.update(stats))
             events.push_back(std::string(varkon::cli::WatchEventName(line.event)) + " " +
-                             std::string(line.player.Name) + " " + std::to_string(line.player.Karma));
+                             std::string(line.player.name) + " " + std::to_string(line.player.karma));
         EXPECT_EQ(events, c.events[i]) << "fetch " << i + 1;
     }
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using varkon::players::Stats;
+using varkon::players::PlayerTable;
 
 struct FieldCase {
     const char* name;
@@ -133,10 +133,10 @@ TEST(TsvField, HexEscapesExactlyTheControlCharacters) {
     }
 }
 
-Stats SampleStats() {
-    Stats stats;
-    varkon::players::AddStat(stats, "Bob", -12, 3, 1500, "");
-    varkon::players::AddStat(stats, "\xC0\xED\xFF\t1", 2147483647, 0, -2147483647 - 1, "K\\n");
+PlayerTable SampleStats() {
+    PlayerTable stats;
+    varkon::players::AddPlayer(stats, "Bob", -12, 3, 1500, "");
+    varkon::players::AddPlayer(stats, "\xC0\xED\xFF\t1", 2147483647, 0, -2147483647 - 1, "K\\n");
     return stats;
 }
 
@@ -213,13 +213,13 @@ std::ostream& operator<<(std::ostream& out, const WatchLineCase& c) {
 class WatchLineTest : public testing::TestWithParam<WatchLineCase> {};
 
 TEST_P(WatchLineTest, Tsv) {
-    const Stats stats = SampleStats();
+    const PlayerTable stats = SampleStats();
     const varkon::cli::WatchLine line{GetParam().event, stats[GetParam().row]};
     EXPECT_EQ(varkon::cli::WatchTsvLine("2026-12-15T07:05:09Z", line), GetParam().tsv);
 }
 
 TEST_P(WatchLineTest, Json) {
-    const Stats stats = SampleStats();
+    const PlayerTable stats = SampleStats();
     const varkon::cli::WatchLine line{GetParam().event, stats[GetParam().row]};
     EXPECT_EQ(varkon::cli::WatchJsonLine("2026-12-15T07:05:09Z", line), GetParam().json);
 }

@@ -91,7 +91,7 @@ TEST(ErrorBox, ShowsTheFetchFailures) {
     std::vector<Shown> shown;
     box.setPresenter([&](const std::string& text, const std::string& caption) { shown.push_back({text, caption}); });
     fetch::StatusFetch statusFetch(fetch::Endpoint{"127.0.0.1", testsupport::RefusingPort()}, box);
-    statusFetch.N1Click();
+    statusFetch.refreshOrStop();
     QElapsedTimer clock;
     clock.start();
     while (shown.empty() && clock.elapsed() < 3000) {

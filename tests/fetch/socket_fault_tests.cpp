@@ -198,7 +198,7 @@ TEST_P(SocketFaultTest, ShowsTheErrorEndsIdleAndLeavesNoDescriptorOpen) {
     const std::string received = "Прием данных с " + host + " (127.0.0.1) -> " + std::to_string(kPage.size()) + " байт";
     {
         FetchProbe probe(Endpoint{host, server->port()}, system);
-        probe.fetch.N1Click();
+        probe.fetch.refreshOrStop();
         ASSERT_TRUE(RunUntil(
             [&] { return !probe.ends.empty() && (c.effect == Effect::Survives || !probe.reporter.errors.empty()); }));
         testing::RunFor(50);

@@ -64,7 +64,7 @@ TEST(StatusFetch, SendsExactlyTheRequestBytesOnce) {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
     FetchProbe probe(Local(server));
     EXPECT_EQ(probe.fetch.requestText(), kRequest);
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], kRequest);
@@ -98,7 +98,7 @@ TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver) {
     testsupport::ScriptedNetwork network;
     network.setAddress("192.0.2.10");
     FetchProbe probe(Endpoint{"status.test", 80}, network.system());
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     EXPECT_EQ(probe.starts, 1);
     EXPECT_TRUE(probe.statuses.empty());
     ASSERT_TRUE(network.answerLookup(true));
@@ -139,13 +139,13 @@ TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver) {
     ASSERT_EQ(probe.ends.size(), 1u);
     EXPECT_FALSE(probe.ends[0].connected);
 
-    const players::Stats stats = players::ParsePage(probe.pages[0]);
+    const players::PlayerTable stats = players::ParsePage(probe.pages[0]);
     ASSERT_EQ(stats.size(), 2u);
-    EXPECT_EQ(Utf8(stats[0].Name), "Вася");
-    EXPECT_EQ(stats[0].Karma, -12);
-    EXPECT_EQ(Utf8(stats[0].Guild), "Стража");
-    EXPECT_EQ(stats[1].Name, "Anna");
-    EXPECT_EQ(stats[1].Fame, 10);
+    EXPECT_EQ(Utf8(stats[0].name), "Вася");
+    EXPECT_EQ(stats[0].karma, -12);
+    EXPECT_EQ(Utf8(stats[0].guild), "Стража");
+    EXPECT_EQ(stats[1].name, "Anna");
+    EXPECT_EQ(stats[1].fame, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, NormalFetchTest,
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, NormalFetchTest,
 TEST(StatusFetch, StatusTextsAreWindows1251Bytes) {
     TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}});
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     ASSERT_EQ(probe.rawStatuses.size(), 4u);
     EXPECT_EQ(probe.rawStatuses[0], "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xE2 127.0.0.1 ...");
@@ -175,7 +175,7 @@ TEST(StatusFetch, FetchesFromAnIpv6Literal) {
     options.ipv6 = true;
     TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}}, options);
     FetchProbe probe(Endpoint{"::1", server.port()});
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{"Соединение в ::1 ...", "Соединение с ::1 (::1) установлено",
                                                         "Прием данных с ::1 (::1) -> 2 байт", kDone}));
@@ -190,9 +190,9 @@ TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection) {
     TestServer server({ConnectionScript{true, {Piece{"partial "}}, Ending::Hold},
                        ConnectionScript{true, {Piece{page, 100ms}}, Ending::Close}});
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Receiving(8)); }));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     EXPECT_TRUE(probe.lastStatusIs(kStopped));
     EXPECT_TRUE(probe.fetch.stoppedByUser());
     EXPECT_FALSE(probe.fetch.isConnected());
@@ -203,7 +203,7 @@ TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection) {
 
     std::vector<std::string> bufferAtStatus;
     probe.onStatus = [&](const std::string&) { bufferAtStatus.push_back(probe.fetch.pageBuffer()); };
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     EXPECT_FALSE(probe.fetch.stoppedByUser());
     EXPECT_EQ(probe.starts, 2);
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
@@ -218,7 +218,7 @@ TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection) {
 TEST(StatusFetch, CloseWithoutDataShowsDoneAndHandsNothingOver) {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), kDone}));
     RunFor(50);
@@ -230,9 +230,9 @@ TEST(StatusFetch, TwoFetchesInARowCarryNothingOver) {
     TestServer server({ConnectionScript{true, {Piece{"first page"}}, Ending::Close},
                        ConnectionScript{true, {Piece{"second"}}, Ending::Close}});
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.pages.size() == 1; }));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.pages.size() == 2; }));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"first page", "second"}));
     EXPECT_EQ(probe.starts, 2);
@@ -243,14 +243,14 @@ TEST(StatusFetch, TwoFetchesInARowCarryNothingOver) {
 
 TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect) {
     FetchProbe probe(Endpoint{"127.0.0.1", testsupport::RefusingPort()});
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
     EXPECT_EQ(probe.reporter.errors, (std::vector<std::string>{"Asynchronous socket error 10061"}));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting()}));
     EXPECT_FALSE(probe.fetch.isConnected());
     EXPECT_FALSE(probe.fetch.isConnecting());
 
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     EXPECT_EQ(probe.starts, 2);
     ASSERT_TRUE(RunUntil([&] { return probe.reporter.errors.size() == 2; }));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connecting()}));
@@ -259,7 +259,7 @@ TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect) {
 TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports) {
     TestServer server({ConnectionScript{true, {Piece{"part of a page"}, Piece{"", 150ms}}, Ending::Reset}});
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), Receiving(14), kDone}));
     ASSERT_EQ(probe.reporter.errors.size(), 1u);
@@ -269,7 +269,7 @@ TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports) {
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"part of a page"}));
     EXPECT_FALSE(probe.fetch.isConnected());
 
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     EXPECT_EQ(probe.starts, 2);
     ASSERT_TRUE(RunUntil([&] { return probe.statuses.size() >= 5; }));
     EXPECT_EQ(probe.statuses[4], Connecting());
@@ -284,10 +284,10 @@ TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen) {
     bool secondDoneInsideBox = false;
     probe.reporter.onError = [&] {
         probe.reporter.onError = nullptr;
-        probe.fetch.N1Click();
+        probe.fetch.refreshOrStop();
         secondDoneInsideBox = RunUntil([&] { return probe.pages.size() == 2; });
     };
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
     EXPECT_TRUE(secondDoneInsideBox);
     RunFor(100);
@@ -299,7 +299,7 @@ TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen) {
 
 TEST(StatusFetch, FailedLookupShowsOnlyTheErrorBox) {
     FetchProbe probe(Endpoint{"no-such-host.invalid", 80});
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 5000));
     ASSERT_EQ(probe.reporter.errors.size(), 1u);
     const std::string& error = probe.reporter.errors[0];
@@ -329,9 +329,9 @@ class RefreshDuringLookupTest : public ::testing::TestWithParam<RefreshCase> {};
 TEST_P(RefreshDuringLookupTest, OnlyTheLastAttemptCounts) {
     TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}});
     FetchProbe probe(Endpoint{GetParam().host, server.port()});
-    probe.fetch.N1Click();
-    probe.fetch.N1Click();
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
+    probe.fetch.refreshOrStop();
+    probe.fetch.refreshOrStop();
     EXPECT_EQ(probe.starts, 3);
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     RunFor(200);
@@ -356,10 +356,10 @@ TEST(StatusFetch, RefreshAtTheStartOfAConnectLeavesOneConnection) {
     probe.onStatus = [&](const std::string& status) {
         if (status == Connecting() && refreshes < 2) {
             ++refreshes;
-            probe.fetch.N1Click();
+            probe.fetch.refreshOrStop();
         }
     };
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     RunFor(200);
     EXPECT_EQ(probe.starts, 3);
@@ -377,14 +377,14 @@ TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection) {
     options.holdBacklog = 300ms;
     TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}}, options);
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Connecting()); }));
     RunFor(50);
     ASSERT_TRUE(probe.fetch.isConnecting());
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     RunFor(50);
     ASSERT_TRUE(probe.fetch.isConnecting());
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }, 5000));
     RunFor(200);
     EXPECT_EQ(probe.statuses,
@@ -414,7 +414,7 @@ TEST_P(ScriptedRestartTest, OnlyTheLastAttemptConnects) {
     network.setAddress("192.0.2.10");
     FetchProbe probe(Endpoint{"status.test", 80}, network.system());
     for (int click = 0; click < 3; ++click) {
-        probe.fetch.N1Click();
+        probe.fetch.refreshOrStop();
         EXPECT_EQ(network.openConnections(), 0u) << "a given-up connection attempt is still open";
         if (connecting) {
             ASSERT_TRUE(network.answerLookup(true));
@@ -464,7 +464,7 @@ TEST(StatusFetch, AnswerLargerThan256MiBIsStopped) {
     ConnectionScript endless{true, {}, Ending::Stream, 1 << 20};
     TestServer server({endless}, options);
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 150000));
     EXPECT_EQ(probe.reporter.errors,
               (std::vector<std::string>{"Ответ сервера больше 256 МиБ, прием данных остановлен"}));
@@ -503,7 +503,7 @@ TEST_P(FetchEndTest, EndsOnceWhateverWayTheFetchEnds) {
         endpoint = Local(*server);
     }
     FetchProbe probe(endpoint);
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.ends.empty() && probe.reporter.errors.size() == c.errorsAfter; }));
     RunFor(100);
     ASSERT_EQ(probe.ends.size(), 1u);
@@ -532,10 +532,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatusFetch, StopEndsTheFetchOnce) {
     TestServer server({ConnectionScript{true, {Piece{"partial "}}, Ending::Hold}});
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Receiving(8)); }));
     EXPECT_TRUE(probe.ends.empty());
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_EQ(probe.ends.size(), 1u);
     EXPECT_EQ(probe.ends[0].statuses, probe.statuses.size());
     EXPECT_TRUE(probe.lastStatusIs(kStopped));
@@ -547,12 +547,12 @@ TEST(StatusFetch, StopEndsTheFetchOnce) {
 TEST(StatusFetch, AbandonClosesSilently) {
     TestServer server({ConnectionScript{true, {Piece{"partial "}, Piece{"more", 150ms}}, Ending::Close}});
     FetchProbe probe(Local(server));
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(Receiving(8)); }));
     const std::size_t statuses = probe.statuses.size();
     probe.fetch.abandon();
     EXPECT_FALSE(probe.fetch.isConnected());
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     EXPECT_FALSE(probe.fetch.isConnecting());
     RunFor(300);
     EXPECT_EQ(probe.statuses.size(), statuses);
@@ -564,7 +564,7 @@ TEST(StatusFetch, AbandonClosesSilently) {
 
 TEST(StatusFetch, AbandonDuringLookupGivesUpTheAttempt) {
     FetchProbe probe(Endpoint{"127.0.0.1", testsupport::RefusingPort()});
-    probe.fetch.N1Click();
+    probe.fetch.refreshOrStop();
     probe.fetch.abandon();
     RunFor(200);
     EXPECT_TRUE(probe.statuses.empty());

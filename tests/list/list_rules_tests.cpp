@@ -18,25 +18,25 @@
 namespace {
 
 using namespace varkon::list;
-using varkon::players::AddStat;
-using varkon::players::Stats;
+using varkon::players::AddPlayer;
+using varkon::players::PlayerTable;
 using varkon::reference::CompareItems;
 using varkon::reference::RowTexts;
 using namespace std::string_view_literals;
 
 // ---------------------------------------------------------------- Filter
 
-Stats FilterTable() {
-    Stats stats;
-    AddStat(stats, "Mark", 1, 1, 1, "Knights");
-    AddStat(stats, "ARTHUR", 2, 2, 2, "");
-    AddStat(stats, "Bob", 3, 3, 3, "Stars");
-    AddStat(stats, "Anna Lee", 4, 4, 4, "Warband");
-    AddStat(stats, "\xA8\xCB\xCA\xC0", 5, 5, 5, ""); // ЁЛКА
-    AddStat(stats, "\xB8\xE6\xE8\xEA", 6, 6, 6, ""); // ёжик
-    AddStat(stats, "Lena", 7, 7, 7, "Ar");
-    AddStat(stats, "", 8, 8, 8, "ar");
-    AddStat(stats, "\x80\xF3\xE1\xE0", 9, 9, 9, ""); // Ђуба
+PlayerTable FilterTable() {
+    PlayerTable stats;
+    AddPlayer(stats, "Mark", 1, 1, 1, "Knights");
+    AddPlayer(stats, "ARTHUR", 2, 2, 2, "");
+    AddPlayer(stats, "Bob", 3, 3, 3, "Stars");
+    AddPlayer(stats, "Anna Lee", 4, 4, 4, "Warband");
+    AddPlayer(stats, "\xA8\xCB\xCA\xC0", 5, 5, 5, ""); // ЁЛКА
+    AddPlayer(stats, "\xB8\xE6\xE8\xEA", 6, 6, 6, ""); // ёжик
+    AddPlayer(stats, "Lena", 7, 7, 7, "Ar");
+    AddPlayer(stats, "", 8, 8, 8, "ar");
+    AddPlayer(stats, "\x80\xF3\xE1\xE0", 9, 9, 9, ""); // Ђуба
     return stats;
 }
 
@@ -96,8 +96,8 @@ class FilterAtNameBorders : public testing::TestWithParam<BorderCase> {};
 
 TEST_P(FilterAtNameBorders, CountsOnlyOccurrencesInsideOneName) {
     const BorderCase& c = GetParam();
-    Stats stats;
-    for (const std::string& name : c.names) AddStat(stats, name, 0, 0, 0, "");
+    PlayerTable stats;
+    for (const std::string& name : c.names) AddPlayer(stats, name, 0, 0, 0, "");
     EXPECT_EQ(FilterRows(stats, c.filter), c.kept);
 }
 
@@ -105,8 +105,8 @@ TEST_P(FilterAtNameBorders, CountsOnlyOccurrencesInsideOneName) {
 // must stop at the same borders.
 TEST_P(FilterAtNameBorders, TheSameWhenNarrowedFromTheFirstLetter) {
     const BorderCase& c = GetParam();
-    Stats stats;
-    for (const std::string& name : c.names) AddStat(stats, name, 0, 0, 0, "");
+    PlayerTable stats;
+    for (const std::string& name : c.names) AddPlayer(stats, name, 0, 0, 0, "");
     const FilterMatch first = MatchFilter(stats, c.filter.substr(0, 1));
     EXPECT_EQ(MatchFilter(stats, c.filter, first).rows, c.kept);
 }
@@ -152,7 +152,7 @@ void PrintTo(const TypingCase& c, std::ostream* os) {
 class FilterWhileTyping : public testing::TestWithParam<TypingCase> {};
 
 TEST_P(FilterWhileTyping, NarrowsToWhatTheWholeTableGives) {
-    const Stats stats = FilterTable();
+    const PlayerTable stats = FilterTable();
     FilterMatch previous = MatchFilter(stats, "");
     for (const auto& [filter, kept] : GetParam().steps) {
         SCOPED_TRACE("filter '" + std::string(filter) + "'");
@@ -190,12 +190,12 @@ TEST(FilterWhileTyping, RandomEditsMatchAPlainSearchOfEachName) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return text;
     };
-    Stats stats;
+    PlayerTable stats;
     std::vector<std::string> lowerNames;
     for (int i = 0; i < 3000; ++i) {
         std::string name(below(10) == 0 ? 150 + below(300) : below(9), ' ');
         for (char& c : name) c = letter();
-        AddStat(stats, name, 0, 0, 0, "");
+        AddPlayer(stats, name, 0, 0, 0, "");
         lowerNames.push_back(lower(name));
     }
     std::string filter;
@@ -506,10 +506,10 @@ TEST(SortedOrder, ReadsEachCellOncePerSort) {
 }
 
 TEST(SortedOrder, SortsAPlayerTableByItsColumnTexts) {
-    Stats stats;
-    AddStat(stats, "bob", 5, 0, 0, "Knights");
-    AddStat(stats, "", -3, 0, 0, "");
-    AddStat(stats, "Alice", 12, 0, 0, "aces");
+    PlayerTable stats;
+    AddPlayer(stats, "bob", 5, 0, 0, "Knights");
+    AddPlayer(stats, "", -3, 0, 0, "");
+    AddPlayer(stats, "Alice", 12, 0, 0, "aces");
     const CellText cells = [&stats](std::size_t row, int column) { return ColumnText(stats.at(row), column); };
     EXPECT_EQ(SortedOrder(stats.size(), KarmaColumn, cells), (std::vector<std::uint32_t>{2, 0, 1}));
     EXPECT_EQ(SortedOrder(stats.size(), NameColumn, cells), (std::vector<std::uint32_t>{2, 0, 1}));
@@ -531,8 +531,8 @@ void PrintTo(const ColumnCase& c, std::ostream* os) {
 class ColumnTextOf : public testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnTextOf, IsTheFieldTheColumnShows) {
-    Stats stats;
-    AddStat(stats, "\xC2\xE0\xF0\xF5\xE0\xED", -12, 3, 1500, "Knights");
+    PlayerTable stats;
+    AddPlayer(stats, "\xC2\xE0\xF0\xF5\xE0\xED", -12, 3, 1500, "Knights");
     EXPECT_EQ(ColumnText(stats.front(), GetParam().column), GetParam().expected);
 }
 

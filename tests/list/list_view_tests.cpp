@@ -21,8 +21,8 @@
 namespace {
 
 using varkon::list::PlayerListModel;
-using varkon::players::AddStat;
-using varkon::players::Stats;
+using varkon::players::AddPlayer;
+using varkon::players::PlayerTable;
 
 struct Player {
     std::string name;
@@ -32,9 +32,9 @@ struct Player {
     std::string guild;
 };
 
-Stats TableOf(const std::vector<Player>& players) {
-    Stats stats;
-    for (const Player& p : players) AddStat(stats, p.name, p.karma, p.kills, p.fame, p.guild);
+PlayerTable TableOf(const std::vector<Player>& players) {
+    PlayerTable stats;
+    for (const Player& p : players) AddPlayer(stats, p.name, p.karma, p.kills, p.fame, p.guild);
     return stats;
 }
 
@@ -42,7 +42,7 @@ Stats TableOf(const std::vector<Player>& players) {
 class WatchedModel : public PlayerListModel {
 public:
     WatchedModel() = default;
-    explicit WatchedModel(Stats stats) { setTable(std::move(stats)); }
+    explicit WatchedModel(PlayerTable stats) { setTable(std::move(stats)); }
 
 private:
     QAbstractItemModelTester m_tester{this, QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -123,7 +123,7 @@ TEST_P(SortTest, HeaderSortOrdersRows) {
     EXPECT_EQ(Column(model, GetParam().column), GetParam().expected) << "second click sorts the same way";
 }
 
-TEST_P(SortTest, FillListSortsBySortColumn) {
+TEST_P(SortTest, FillListSortsByTheSortColumn) {
     WatchedModel model(TableOf(GetParam().players));
     model.fillList("", GetParam().column);
     EXPECT_EQ(Column(model, GetParam().column), GetParam().expected);
@@ -294,8 +294,8 @@ TEST(PlayerListModelTest, ShowsDecodedTextsAndHeaders) {
 TEST(RowShadingTest, OddRowsLightGreyEvenRowsWhite) {
     const QColor odd(0xF9, 0xF9, 0xF9);
     const QColor white(0xFF, 0xFF, 0xFF);
-    for (int row : {0, 2, 100, 1000000}) EXPECT_EQ(varkon::list::ListView1CustomDrawItem(row), white) << row;
-    for (int row : {1, 3, 101, 999999}) EXPECT_EQ(varkon::list::ListView1CustomDrawItem(row), odd) << row;
+    for (int row : {0, 2, 100, 1000000}) EXPECT_EQ(varkon::list::RowBackground(row), white) << row;
+    for (int row : {1, 3, 101, 999999}) EXPECT_EQ(varkon::list::RowBackground(row), odd) << row;
 }
 
 struct WidthCase {
@@ -377,8 +377,8 @@ void ExpectColumnsFillClient(const varkon::list::PlayerListView& view) {
 // The client width is what the columns share: a vertical scroll bar that comes or goes with a
 // refill changes it, and the columns follow; a refill that leaves it alone keeps the widths.
 TEST_P(ClientWidthTest, ColumnsFollowTheClientWidth) {
-    Stats stats;
-    for (int i = 0; i < GetParam().players; ++i) AddStat(stats, "p" + std::to_string(i), i, i, i, "");
+    PlayerTable stats;
+    for (int i = 0; i < GetParam().players; ++i) AddPlayer(stats, "p" + std::to_string(i), i, i, i, "");
     WatchedModel model;
     varkon::list::PlayerListView view;
     view.setModel(&model);

@@ -8,18 +8,18 @@
 
 namespace {
 
-using varkon::players::Stats;
+using varkon::players::PlayerTable;
 
 // Page order: 0 bob, 1 "", 2 Alice, 3 Mark, 4 ARTHUR, 5 Ёжик, 6 ёлка.
-Stats ListStats() {
-    Stats stats;
-    varkon::players::AddStat(stats, "bob", 5, 1, 10, "Guards");
-    varkon::players::AddStat(stats, "", -3, 2, 10, "");
-    varkon::players::AddStat(stats, "Alice", 12, 3, 30, "\xC2\xEE\xEB\xEA\xE8");
-    varkon::players::AddStat(stats, "Mark", 5, 4, 20, "guards");
-    varkon::players::AddStat(stats, "ARTHUR", 0, 5, 20, "");
-    varkon::players::AddStat(stats, "\xA8\xE6\xE8\xEA", 7, 6, 40, "\xE2\xEE\xEB\xEA\xE8");
-    varkon::players::AddStat(stats, "\xB8\xEB\xEA\xE0", 5, 7, 10, "\xA8\xEB\xEA\xE8");
+PlayerTable ListStats() {
+    PlayerTable stats;
+    varkon::players::AddPlayer(stats, "bob", 5, 1, 10, "Guards");
+    varkon::players::AddPlayer(stats, "", -3, 2, 10, "");
+    varkon::players::AddPlayer(stats, "Alice", 12, 3, 30, "\xC2\xEE\xEB\xEA\xE8");
+    varkon::players::AddPlayer(stats, "Mark", 5, 4, 20, "guards");
+    varkon::players::AddPlayer(stats, "ARTHUR", 0, 5, 20, "");
+    varkon::players::AddPlayer(stats, "\xA8\xE6\xE8\xEA", 7, 6, 40, "\xE2\xEE\xEB\xEA\xE8");
+    varkon::players::AddPlayer(stats, "\xB8\xEB\xEA\xE0", 5, 7, 10, "\xA8\xEB\xEA\xE8");
     return stats;
 }
 

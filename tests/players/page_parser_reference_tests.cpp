@@ -18,22 +18,22 @@
 
 namespace {
 
-using varkon::players::Stats;
+using varkon::players::PlayerTable;
 using varkon::reference::LiteralNextCell;
 using namespace std::string_view_literals;
 
 // Describes the first difference between two tables, or "" when they are equal field for field.
-std::string Difference(const Stats& actual, const Stats& expected) {
+std::string Difference(const PlayerTable& actual, const PlayerTable& expected) {
     if (actual.size() != expected.size())
         return "rows " + std::to_string(actual.size()) + " instead of " + std::to_string(expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
         const auto& a = actual[i];
         const auto& e = expected[i];
-        if (a.Name != e.Name || a.NameLower != e.NameLower || a.Karma != e.Karma || a.KarmaText != e.KarmaText ||
-            a.Kills != e.Kills || a.KillsText != e.KillsText || a.Fame != e.Fame || a.FameText != e.FameText ||
-            a.Guild != e.Guild)
-            return "row " + std::to_string(i) + " differs: name '" + std::string(a.Name) + "' instead of '" +
-                   std::string(e.Name) + "'";
+        if (a.name != e.name || a.nameLower != e.nameLower || a.karma != e.karma || a.karmaText != e.karmaText ||
+            a.kills != e.kills || a.killsText != e.killsText || a.fame != e.fame || a.fameText != e.fameText ||
+            a.guild != e.guild)
+            return "row " + std::to_string(i) + " differs: name '" + std::string(a.name) + "' instead of '" +
+                   std::string(e.name) + "'";
     }
     return {};
 }
@@ -126,7 +126,7 @@ TEST(PageParserReference, GeneratedPages) {
     const GeneratedCase cases[] = {{0, 1}, {1, 2}, {37, 3}, {300, varkon::tools::kDefaultPageSeed}, {2000, 5}};
     for (const GeneratedCase& c : cases) {
         const std::string page = varkon::tools::GenerateStatusPage(c.players, c.seed);
-        const Stats stats = varkon::players::ParsePage(page);
+        const PlayerTable stats = varkon::players::ParsePage(page);
         EXPECT_EQ(stats.size(), c.players);
         EXPECT_EQ(Difference(stats, varkon::reference::LiteralParsePage(page)), "")
             << c.players << " players, seed " << c.seed;

@@ -194,21 +194,21 @@ std::string AsciiLower(std::string_view text) {
     return out;
 }
 
-void ExpectTable(const Stats& stats, const std::vector<Player>& expected) {
+void ExpectTable(const PlayerTable& stats, const std::vector<Player>& expected) {
     ASSERT_EQ(stats.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("player " + std::to_string(i));
-        const TStat& s = stats[i];
+        const PlayerRecord& s = stats[i];
         const Player& e = expected[i];
-        EXPECT_EQ(s.Name, e.name);
-        EXPECT_EQ(s.NameLower, e.nameLower.empty() ? AsciiLower(e.name) : e.nameLower);
-        EXPECT_EQ(s.Karma, e.karma);
-        EXPECT_EQ(s.KarmaText, std::to_string(e.karma));
-        EXPECT_EQ(s.Kills, e.kills);
-        EXPECT_EQ(s.KillsText, std::to_string(e.kills));
-        EXPECT_EQ(s.Fame, e.fame);
-        EXPECT_EQ(s.FameText, std::to_string(e.fame));
-        EXPECT_EQ(s.Guild, e.guild);
+        EXPECT_EQ(s.name, e.name);
+        EXPECT_EQ(s.nameLower, e.nameLower.empty() ? AsciiLower(e.name) : e.nameLower);
+        EXPECT_EQ(s.karma, e.karma);
+        EXPECT_EQ(s.karmaText, std::to_string(e.karma));
+        EXPECT_EQ(s.kills, e.kills);
+        EXPECT_EQ(s.killsText, std::to_string(e.kills));
+        EXPECT_EQ(s.fame, e.fame);
+        EXPECT_EQ(s.fameText, std::to_string(e.fame));
+        EXPECT_EQ(s.guild, e.guild);
     }
 }
 
@@ -533,27 +533,27 @@ class KeptPage : public testing::TestWithParam<KeptFile> {};
 
 TEST_P(KeptPage, GivesAConsistentTable) {
     const std::string page = ReadFile(GetParam().path);
-    const Stats stats = ParsePage(page);
+    const PlayerTable stats = ParsePage(page);
     const std::string_view line = LongestLine(page);
     std::size_t marks = 0;
     for (std::size_t at = line.find("<tr ", 1); at != std::string_view::npos; at = line.find("<tr ", at + 1)) ++marks;
     EXPECT_LE(stats.size(), marks + 1);
 
-    const Stats fromLine = ParsePage(line);
+    const PlayerTable fromLine = ParsePage(line);
     ASSERT_EQ(fromLine.size(), stats.size()) << "the lines around the longest one changed the table";
     for (std::size_t i = 0; i < stats.size(); ++i) {
         SCOPED_TRACE("player " + std::to_string(i));
-        const TStat& s = stats[i];
-        EXPECT_EQ(s.KarmaText, std::to_string(s.Karma));
-        EXPECT_EQ(s.KillsText, std::to_string(s.Kills));
-        EXPECT_EQ(s.FameText, std::to_string(s.Fame));
-        ASSERT_EQ(s.NameLower.size(), s.Name.size());
-        for (std::size_t k = 0; k < s.Name.size(); ++k)
-            if (static_cast<unsigned char>(s.Name[k]) < 0x80) {
-                EXPECT_EQ(s.NameLower.substr(k, 1), AsciiLower(s.Name.substr(k, 1))) << "byte " << k;
+        const PlayerRecord& s = stats[i];
+        EXPECT_EQ(s.karmaText, std::to_string(s.karma));
+        EXPECT_EQ(s.killsText, std::to_string(s.kills));
+        EXPECT_EQ(s.fameText, std::to_string(s.fame));
+        ASSERT_EQ(s.nameLower.size(), s.name.size());
+        for (std::size_t k = 0; k < s.name.size(); ++k)
+            if (static_cast<unsigned char>(s.name[k]) < 0x80) {
+                EXPECT_EQ(s.nameLower.substr(k, 1), AsciiLower(s.name.substr(k, 1))) << "byte " << k;
             }
-        EXPECT_NE(s.Guild, "&nbsp");
-        for (const std::string_view text : {s.Name, s.Guild}) {
+        EXPECT_NE(s.guild, "&nbsp");
+        for (const std::string_view text : {s.name, s.guild}) {
             EXPECT_EQ(text.find_first_of("\r\n"sv), std::string_view::npos);
             EXPECT_EQ(text.find('\0'), std::string_view::npos);
             const std::size_t open = text.find('<');
@@ -561,11 +561,11 @@ TEST_P(KeptPage, GivesAConsistentTable) {
                 EXPECT_EQ(text.find('>', open), std::string_view::npos) << "a tag was left in";
             }
         }
-        EXPECT_EQ(fromLine[i].Name, s.Name);
-        EXPECT_EQ(fromLine[i].Karma, s.Karma);
-        EXPECT_EQ(fromLine[i].Kills, s.Kills);
-        EXPECT_EQ(fromLine[i].Fame, s.Fame);
-        EXPECT_EQ(fromLine[i].Guild, s.Guild);
+        EXPECT_EQ(fromLine[i].name, s.name);
+        EXPECT_EQ(fromLine[i].karma, s.karma);
+        EXPECT_EQ(fromLine[i].kills, s.kills);
+        EXPECT_EQ(fromLine[i].fame, s.fame);
+        EXPECT_EQ(fromLine[i].guild, s.guild);
     }
 }
 

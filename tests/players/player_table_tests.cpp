@@ -13,10 +13,10 @@
 
 namespace {
 
-using varkon::players::AddStat;
+using varkon::players::AddPlayer;
 using varkon::players::StatNumber;
-using varkon::players::Stats;
-using varkon::players::TStat;
+using varkon::players::PlayerTable;
+using varkon::players::PlayerRecord;
 using namespace std::string_view_literals;
 
 struct AddStatCase {
@@ -35,24 +35,24 @@ void PrintTo(const AddStatCase& c, std::ostream* os) {
 class AddStatFills : public testing::TestWithParam<AddStatCase> {};
 
 // The table holds exactly the case's player, every field as the case writes it out.
-void ExpectOnePlayer(const Stats& stats, const AddStatCase& c) {
+void ExpectOnePlayer(const PlayerTable& stats, const AddStatCase& c) {
     ASSERT_EQ(stats.size(), 1u);
-    const TStat& s = stats[0];
-    EXPECT_EQ(s.Name, c.playerName);
-    EXPECT_EQ(s.NameLower, c.nameLower);
-    EXPECT_EQ(s.Karma, c.karma);
-    EXPECT_EQ(s.KarmaText, c.karmaText);
-    EXPECT_EQ(s.Kills, c.kills);
-    EXPECT_EQ(s.KillsText, c.killsText);
-    EXPECT_EQ(s.Fame, c.fame);
-    EXPECT_EQ(s.FameText, c.fameText);
-    EXPECT_EQ(s.Guild, c.guild);
+    const PlayerRecord& s = stats[0];
+    EXPECT_EQ(s.name, c.playerName);
+    EXPECT_EQ(s.nameLower, c.nameLower);
+    EXPECT_EQ(s.karma, c.karma);
+    EXPECT_EQ(s.karmaText, c.karmaText);
+    EXPECT_EQ(s.kills, c.kills);
+    EXPECT_EQ(s.killsText, c.killsText);
+    EXPECT_EQ(s.fame, c.fame);
+    EXPECT_EQ(s.fameText, c.fameText);
+    EXPECT_EQ(s.guild, c.guild);
 }
 
 TEST_P(AddStatFills, EveryFieldFromItsSource) {
     const AddStatCase& c = GetParam();
-    Stats stats;
-    AddStat(stats, std::string(c.playerName), c.karma, c.kills, c.fame, std::string(c.guild));
+    PlayerTable stats;
+    AddPlayer(stats, std::string(c.playerName), c.karma, c.kills, c.fame, std::string(c.guild));
     ExpectOnePlayer(stats, c);
 }
 
@@ -60,8 +60,8 @@ TEST_P(AddStatFills, EveryFieldFromItsSource) {
 TEST_P(AddStatFills, EveryFieldWhenTheDecimalTextsAreGiven) {
     const AddStatCase& c = GetParam();
     const std::string karmaText(c.karmaText), killsText(c.killsText), fameText(c.fameText);
-    Stats stats;
-    AddStat(stats, std::string(c.playerName), StatNumber{c.karma, karmaText}, StatNumber{c.kills, killsText},
+    PlayerTable stats;
+    AddPlayer(stats, std::string(c.playerName), StatNumber{c.karma, karmaText}, StatNumber{c.kills, killsText},
             StatNumber{c.fame, fameText}, std::string(c.guild));
     ExpectOnePlayer(stats, c);
 }
@@ -86,42 +86,42 @@ INSTANTIATE_TEST_SUITE_P(Players, AddStatFills, testing::ValuesIn(kAddStatCases)
                          [](const testing::TestParamInfo<AddStatCase>& info) { return std::string(info.param.name); });
 
 // Enough players for the table's buffers to grow past the size from which they are mapped apart.
-TEST(AddStat, KeepsEveryPlayerOfALargeTable) {
+TEST(AddPlayer, KeepsEveryPlayerOfALargeTable) {
     constexpr int kPlayers = 150'000;
-    Stats stats;
+    PlayerTable stats;
     for (int i = 0; i < kPlayers; ++i)
-        AddStat(stats, "Player Number " + std::to_string(i), -i, i % 1000, i * 3, i % 2 == 0 ? "Even Guild" : "");
+        AddPlayer(stats, "Player Number " + std::to_string(i), -i, i % 1000, i * 3, i % 2 == 0 ? "Even Guild" : "");
     ASSERT_EQ(stats.size(), static_cast<std::size_t>(kPlayers));
     for (int i = 0; i < kPlayers; ++i) {
-        const TStat s = stats[static_cast<std::size_t>(i)];
-        ASSERT_EQ(s.Name, "Player Number " + std::to_string(i));
-        ASSERT_EQ(s.NameLower, "player number " + std::to_string(i));
-        ASSERT_EQ(s.KarmaText, i == 0 ? "0" : "-" + std::to_string(i));
-        ASSERT_EQ(s.Kills, i % 1000);
-        ASSERT_EQ(s.FameText, std::to_string(i * 3));
-        ASSERT_EQ(s.Guild, i % 2 == 0 ? "Even Guild" : "");
+        const PlayerRecord s = stats[static_cast<std::size_t>(i)];
+        ASSERT_EQ(s.name, "Player Number " + std::to_string(i));
+        ASSERT_EQ(s.nameLower, "player number " + std::to_string(i));
+        ASSERT_EQ(s.karmaText, i == 0 ? "0" : "-" + std::to_string(i));
+        ASSERT_EQ(s.kills, i % 1000);
+        ASSERT_EQ(s.fameText, std::to_string(i * 3));
+        ASSERT_EQ(s.guild, i % 2 == 0 ? "Even Guild" : "");
     }
 }
 
-TEST(AddStat, AppendsInCallOrderAndKeepsDuplicates) {
-    Stats stats;
-    AddStat(stats, "Bob", 1, 2, 3, "G");
-    AddStat(stats, "Anna", 4, 5, 6, "");
-    AddStat(stats, "Bob", 7, 8, 9, "H");
+TEST(AddPlayer, AppendsInCallOrderAndKeepsDuplicates) {
+    PlayerTable stats;
+    AddPlayer(stats, "Bob", 1, 2, 3, "G");
+    AddPlayer(stats, "Anna", 4, 5, 6, "");
+    AddPlayer(stats, "Bob", 7, 8, 9, "H");
     ASSERT_EQ(stats.size(), 3u);
-    EXPECT_EQ(stats[0].Name, "Bob");
-    EXPECT_EQ(stats[0].Karma, 1);
-    EXPECT_EQ(stats[0].Guild, "G");
-    EXPECT_EQ(stats[1].Name, "Anna");
-    EXPECT_EQ(stats[1].FameText, "6");
-    EXPECT_EQ(stats[2].Name, "Bob");
-    EXPECT_EQ(stats[2].Karma, 7);
-    EXPECT_EQ(stats[2].Guild, "H");
+    EXPECT_EQ(stats[0].name, "Bob");
+    EXPECT_EQ(stats[0].karma, 1);
+    EXPECT_EQ(stats[0].guild, "G");
+    EXPECT_EQ(stats[1].name, "Anna");
+    EXPECT_EQ(stats[1].fameText, "6");
+    EXPECT_EQ(stats[2].name, "Bob");
+    EXPECT_EQ(stats[2].karma, 7);
+    EXPECT_EQ(stats[2].guild, "H");
 }
 
 // Players of every shape one after another: each keeps its own texts, and the lower-cased names lie end to
 // end in table order.
-TEST(Stats, EveryPlayerKeepsItsTextsAmongMany) {
+TEST(PlayerTable, EveryPlayerKeepsItsTextsAmongMany) {
     struct Source {
         std::string name, lower, guild;
         std::int32_t karma;
@@ -133,44 +133,44 @@ TEST(Stats, EveryPlayerKeepsItsTextsAmongMany) {
                            i % 3 == 0 ? "" : "G" + std::to_string(i), i * 7919 - 1000000});
     }
     sources.push_back({"", "", "", 0});
-    Stats stats;
+    PlayerTable stats;
     for (const Source& s : sources)
-        AddStat(stats, s.name, s.karma, -s.karma, static_cast<std::int32_t>(sources.size()), s.guild);
+        AddPlayer(stats, s.name, s.karma, -s.karma, static_cast<std::int32_t>(sources.size()), s.guild);
     ASSERT_EQ(stats.size(), sources.size());
     std::string allLower;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         SCOPED_TRACE("player " + std::to_string(i));
-        const TStat s = stats[i];
-        EXPECT_EQ(s.Name, sources[i].name);
-        EXPECT_EQ(s.NameLower, sources[i].lower);
-        EXPECT_EQ(s.Karma, sources[i].karma);
-        EXPECT_EQ(s.KarmaText, std::to_string(sources[i].karma));
-        EXPECT_EQ(s.KillsText, std::to_string(-sources[i].karma));
-        EXPECT_EQ(s.FameText, std::to_string(sources.size()));
-        EXPECT_EQ(s.Guild, sources[i].guild);
+        const PlayerRecord s = stats[i];
+        EXPECT_EQ(s.name, sources[i].name);
+        EXPECT_EQ(s.nameLower, sources[i].lower);
+        EXPECT_EQ(s.karma, sources[i].karma);
+        EXPECT_EQ(s.karmaText, std::to_string(sources[i].karma));
+        EXPECT_EQ(s.killsText, std::to_string(-sources[i].karma));
+        EXPECT_EQ(s.fameText, std::to_string(sources.size()));
+        EXPECT_EQ(s.guild, sources[i].guild);
         EXPECT_EQ(stats.lowerNameStart(i), allLower.size());
         allLower += sources[i].lower;
     }
     EXPECT_EQ(stats.lowerNames(), allLower);
     EXPECT_EQ(stats.lowerNameStart(stats.size()), allLower.size());
     std::size_t visited = 0;
-    for (const TStat& s : stats) EXPECT_EQ(s.Name, sources[visited++].name);
+    for (const PlayerRecord& s : stats) EXPECT_EQ(s.name, sources[visited++].name);
     EXPECT_EQ(visited, sources.size());
     EXPECT_THROW(stats.at(stats.size()), std::out_of_range);
 }
 
-TEST(Stats, ACopyOwnsItsTexts) {
-    auto original = std::make_unique<Stats>();
-    AddStat(*original, "Bob", 1, 2, 3, "Knights");
-    AddStat(*original, "ANNA", 4, 5, 6, "");
-    const Stats copy = *original;
-    for (int i = 0; i < 1000; ++i) AddStat(*original, "filler", i, i, i, "guild");
+TEST(PlayerTable, ACopyOwnsItsTexts) {
+    auto original = std::make_unique<PlayerTable>();
+    AddPlayer(*original, "Bob", 1, 2, 3, "Knights");
+    AddPlayer(*original, "ANNA", 4, 5, 6, "");
+    const PlayerTable copy = *original;
+    for (int i = 0; i < 1000; ++i) AddPlayer(*original, "filler", i, i, i, "guild");
     original.reset();
     ASSERT_EQ(copy.size(), 2u);
-    EXPECT_EQ(copy[0].Name, "Bob");
-    EXPECT_EQ(copy[0].Guild, "Knights");
-    EXPECT_EQ(copy[1].NameLower, "anna");
-    EXPECT_EQ(copy[1].FameText, "6");
+    EXPECT_EQ(copy[0].name, "Bob");
+    EXPECT_EQ(copy[0].guild, "Knights");
+    EXPECT_EQ(copy[1].nameLower, "anna");
+    EXPECT_EQ(copy[1].fameText, "6");
     EXPECT_EQ(copy.lowerNames(), "bobanna");
 }
 

@@ -22,7 +22,7 @@ int CompareNumbers(std::string_view a, std::string_view b) {
 
 } // namespace
 
-RowTexts RowTextsOf(const players::TStat& stat) {
+RowTexts RowTextsOf(const players::PlayerRecord& stat) {
     RowTexts row;
     for (int column = 0; column < list::kColumnCount; ++column)
         row[static_cast<std::size_t>(column)] = list::ColumnText(stat, column);

@@ -15,7 +15,7 @@ namespace varkon::reference {
 using RowTexts = std::array<std::string_view, list::kColumnCount>;
 
 // The texts a player's row shows, column by column.
-RowTexts RowTextsOf(const players::TStat& stat);
+RowTexts RowTextsOf(const players::PlayerRecord& stat);
 
 // Compares two rows by a column: 0 and 4 by the text rule on lower-cased texts, 1-3 greatest number first (0 when either is no number), any other column 0.
 int CompareItems(const RowTexts& a, const RowTexts& b, int column);

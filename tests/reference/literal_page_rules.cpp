@@ -82,8 +82,8 @@ std::string LiteralLongestLine(const std::string& response) {
     return longest;
 }
 
-players::Stats LiteralParsePage(std::string_view response) {
-    players::Stats stats;
+players::PlayerTable LiteralParsePage(std::string_view response) {
+    players::PlayerTable stats;
     Text work = LiteralLongestLine(Text(response));
     bool last = false;
     while (!last) {
@@ -106,7 +106,7 @@ players::Stats LiteralParsePage(std::string_view response) {
         const auto killsValue = text::ParseInt32(kills);
         const auto fameValue = text::ParseInt32(fame);
         if (karmaValue && killsValue && fameValue)
-            players::AddStat(stats, std::move(name), *karmaValue, *killsValue, *fameValue, std::move(guild));
+            players::AddPlayer(stats, std::move(name), *karmaValue, *killsValue, *fameValue, std::move(guild));
     }
     return stats;
 }

@@ -21,6 +21,6 @@ std::string LiteralNextCell(std::string& row);
 std::string LiteralLongestLine(const std::string& response);
 
 // The player table of a whole response, by the literal steps.
-players::Stats LiteralParsePage(std::string_view response);
+players::PlayerTable LiteralParsePage(std::string_view response);
 
 } // namespace varkon::reference

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/tform1.h"
+#include "app/main_window.h"
 
 #include "app/count_item_accessible.h"
 #include "app/filter_edit.h"
@@ -51,8 +51,8 @@ QString Text(const char* utf8) {
 
 } // namespace
 
-TForm1::TForm1(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("Form1"));
+MainWindow::MainWindow(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("mainWindow"));
     m_fetch = new fetch::StatusFetch(std::move(server), errors, this);
     m_fetch->setObjectName(QStringLiteral("StatusFetch"));
     buildLayout();
@@ -60,11 +60,11 @@ TForm1::TForm1(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* p
     qApp->installEventFilter(this);
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     shutDown();
 }
 
-void TForm1::buildLayout() {
+void MainWindow::buildLayout() {
     setWindowTitle(Text(kCaption));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
@@ -72,18 +72,18 @@ void TForm1::buildLayout() {
     setFont(font);
 
     m_mainMenu = new QMenuBar(this);
-    m_mainMenu->setObjectName(QStringLiteral("MainMenu1"));
-    m_n1 = new QAction(Text(kRefreshStop), this);
-    m_n1->setObjectName(QStringLiteral("N1"));
-    m_n2 = new QAction(Text(kExit), this);
-    m_n2->setObjectName(QStringLiteral("N2"));
+    m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    m_refreshOrStop = new QAction(Text(kRefreshStop), this);
+    m_refreshOrStop->setObjectName(QStringLiteral("refreshOrStopAction"));
+    m_exit = new QAction(Text(kExit), this);
+    m_exit->setObjectName(QStringLiteral("exitAction"));
     QAccessible::installFactory(CountItemAccessible::factory);
-    m_n01 = new QAction(QStringLiteral("0"), this);
-    m_n01->setObjectName(QStringLiteral("N01"));
-    m_n01->setEnabled(false);
-    m_mainMenu->addAction(m_n1);
-    m_mainMenu->addAction(m_n2);
-    m_mainMenu->addAction(m_n01);
+    m_countItem = new QAction(QStringLiteral("0"), this);
+    m_countItem->setObjectName(QStringLiteral("countItem"));
+    m_countItem->setEnabled(false);
+    m_mainMenu->addAction(m_refreshOrStop);
+    m_mainMenu->addAction(m_exit);
+    m_mainMenu->addAction(m_countItem);
     setMenuBar(m_mainMenu);
 
     auto* client = new QWidget(this);
@@ -93,27 +93,27 @@ void TForm1::buildLayout() {
     column->setSpacing(0);
 
     m_panel = new QWidget(client);
-    m_panel->setObjectName(QStringLiteral("Panel1"));
+    m_panel->setObjectName(QStringLiteral("filterPanel"));
     m_panel->setFixedHeight(kPanelHeight);
     auto* row = new QHBoxLayout(m_panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_edit = new FilterEdit(m_panel);
-    m_edit->setObjectName(QStringLiteral("Edit1"));
+    m_edit->setObjectName(QStringLiteral("filterEdit"));
     m_edit->setFixedHeight(kPanelHeight);
     row->addWidget(m_edit);
     column->addWidget(m_panel);
 
     m_model = new list::PlayerListModel(this);
-    m_model->setObjectName(QStringLiteral("ListView1Items"));
+    m_model->setObjectName(QStringLiteral("playerListModel"));
     m_list = new list::PlayerListView(client);
-    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setObjectName(QStringLiteral("playerList"));
     m_list->setModel(m_model);
     column->addWidget(m_list, 1);
     setCentralWidget(client);
 
     m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusText = new QLabel(m_statusBar);
     m_statusBar->addWidget(m_statusText, 1);
     setStatusBar(m_statusBar);
@@ -138,25 +138,25 @@ void TForm1::buildLayout() {
     }
 }
 
-void TForm1::connectHandlers() {
-    connect(m_n1, &QAction::triggered, this, &TForm1::N1Click);
-    connect(m_n2, &QAction::triggered, this, &TForm1::N2Click);
-    connect(m_edit, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+void MainWindow::connectHandlers() {
+    connect(m_refreshOrStop, &QAction::triggered, this, &MainWindow::refreshOrStop);
+    connect(m_exit, &QAction::triggered, this, &MainWindow::askToExit);
+    connect(m_edit, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
     connect(m_fetch, &fetch::StatusFetch::fetchStarting, this, [this] { m_sortColumn = -1; });
-    connect(m_fetch, &fetch::StatusFetch::statusText, this, &TForm1::showStatusText);
-    connect(m_fetch, &fetch::StatusFetch::pageReceived, this, &TForm1::ProcessPage);
+    connect(m_fetch, &fetch::StatusFetch::statusText, this, &MainWindow::showStatusText);
+    connect(m_fetch, &fetch::StatusFetch::pageReceived, this, &MainWindow::processPage);
 }
 
-const players::Stats& TForm1::stats() const {
+const players::PlayerTable& MainWindow::stats() const {
     return m_model->table();
 }
 
-void TForm1::N1Click() {
-    m_fetch->N1Click();
+void MainWindow::refreshOrStop() {
+    m_fetch->refreshOrStop();
 }
 
-void TForm1::N2Click() {
+void MainWindow::askToExit() {
     QMessageBox question(QMessageBox::Question, Text(kExitTitle), Text(kExitQuestion),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setObjectName(QStringLiteral("ExitQuestion"));
@@ -165,44 +165,44 @@ void TForm1::N2Click() {
     if (question.exec() == QMessageBox::Yes) close();
 }
 
-void TForm1::FillList(bool sorted) {
+void MainWindow::fillList(bool sorted) {
     m_model->fillList(text::ToCp1251(m_edit->text()), sorted ? m_sortColumn : -1);
 }
 
-void TForm1::ApplyFilter() {
-    FillList(true);
+void MainWindow::applyFilter() {
+    fillList(true);
     showCount();
 }
 
-void TForm1::ShowTable(players::Stats&& stats) {
+void MainWindow::showTable(players::PlayerTable&& stats) {
     m_model->setTable(std::move(stats), text::ToCp1251(m_edit->text()), -1);
     showStatusText({});
     showCount();
 }
 
-void TForm1::ListView1ColumnClick(int column) {
+void MainWindow::sortByColumn(int column) {
     m_sortColumn = column;
     m_model->sortRows(column);
 }
 
-void TForm1::Edit1Change() {
-    ApplyFilter();
+void MainWindow::filterTextChanged() {
+    applyFilter();
 }
 
-void TForm1::ProcessPage(const std::string& page) {
-    ShowTable(players::ParsePage(page));
+void MainWindow::processPage(const std::string& page) {
+    showTable(players::ParsePage(page));
 }
 
-void TForm1::showStatusText(const std::string& cp1251) {
+void MainWindow::showStatusText(const std::string& cp1251) {
     m_statusText->setText(text::FromCp1251(cp1251));
 }
 
-void TForm1::showCount() {
-    m_n01->setText(QString::number(m_model->rowCount()));
+void MainWindow::showCount() {
+    m_countItem->setText(QString::number(m_model->rowCount()));
     m_mainMenu->repaint();
 }
 
-bool TForm1::isOwnFocus(QObject* watched) const {
+bool MainWindow::isOwnFocus(QObject* watched) const {
     // The window's own focus child, which keeps the keys even while the window system
     // has not (yet) made the window active, as with no window manager.
     QWidget* focus = focusWidget();
@@ -212,22 +212,22 @@ bool TForm1::isOwnFocus(QObject* watched) const {
     return focus == m_list || !m_list->isAncestorOf(focus);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (m_shutDown) return false;
     if (event->type() == QEvent::KeyRelease && isOwnFocus(watched)) {
-        FormKeyUp(static_cast<const QKeyEvent&>(*event));
+        handleKeyRelease(static_cast<const QKeyEvent&>(*event));
         return false;
     }
     if (event->type() == QEvent::KeyPress && isOwnFocus(watched))
-        return FormKeyPress(static_cast<const QKeyEvent&>(*event));
+        return handleTypedKey(static_cast<const QKeyEvent&>(*event));
     return false;
 }
 
-void TForm1::FormKeyUp(const QKeyEvent& key) {
-    if (key.key() == Qt::Key_F5 && !key.isAutoRepeat()) N1Click();
+void MainWindow::handleKeyRelease(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_F5 && !key.isAutoRepeat()) refreshOrStop();
 }
 
-bool TForm1::FormKeyPress(const QKeyEvent& key) {
+bool MainWindow::handleTypedKey(const QKeyEvent& key) {
     if (key.text().isEmpty() || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return false;
     if (focusWidget() == m_edit) return false;
     m_edit->setFocus(Qt::OtherFocusReason);
@@ -240,12 +240,12 @@ bool TForm1::FormKeyPress(const QKeyEvent& key) {
     return control;
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) shutDown();
 }
 
-void TForm1::shutDown() {
+void MainWindow::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
     qApp->removeEventFilter(this);

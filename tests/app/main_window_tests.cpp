@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/tform1.h"
+#include "app/main_window.h"
 #include "fetch/status_fetch.h"
 #include "players/page_parser.h"
 #include "test_server.h"
@@ -36,7 +36,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-using varkon::app::TForm1;
+using varkon::app::MainWindow;
 using varkon::testsupport::ConnectionScript;
 using varkon::testsupport::Ending;
 using varkon::testsupport::TestServer;
@@ -65,13 +65,13 @@ class FormTest : public ::testing::Test {
 protected:
     // A window fetching from server (a port on 127.0.0.1), shown and active.
     void Open(std::uint16_t port) {
-        m_form = std::make_unique<TForm1>(varkon::fetch::Endpoint{"127.0.0.1", port}, m_errors);
+        m_form = std::make_unique<MainWindow>(varkon::fetch::Endpoint{"127.0.0.1", port}, m_errors);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-        m_list = m_form->findChild<QTableView*>(QStringLiteral("ListView1"));
-        m_edit = m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"));
-        m_count = m_form->findChild<QAction*>(QStringLiteral("N01"));
+        m_list = m_form->findChild<QTableView*>(QStringLiteral("playerList"));
+        m_edit = m_form->findChild<QLineEdit*>(QStringLiteral("filterEdit"));
+        m_count = m_form->findChild<QAction*>(QStringLiteral("countItem"));
         ASSERT_NE(m_list, nullptr);
         ASSERT_NE(m_edit, nullptr);
         ASSERT_NE(m_count, nullptr);
@@ -93,7 +93,7 @@ protected:
     }
 
     QString StatusText() const {
-        return m_form->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->findChild<QLabel*>()->text();
+        return m_form->findChild<QStatusBar*>(QStringLiteral("statusBar"))->findChild<QLabel*>()->text();
     }
 
     void TearDown() override {
@@ -103,7 +103,7 @@ protected:
 
     RecordingErrors m_errors;
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
     QTableView* m_list = nullptr;
     QLineEdit* m_edit = nullptr;
     QAction* m_count = nullptr;
@@ -113,15 +113,15 @@ TEST_F(FormTest, StoredLayout) {
     Open(varkon::testsupport::RefusingPort());
     EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Varkon status v0.3"));
     EXPECT_EQ(m_form->size(), QSize(642, 401));
-    for (const char* name : {"MainMenu1", "Panel1", "Edit1", "ListView1", "StatusBar1"})
+    for (const char* name : {"mainMenu", "filterPanel", "filterEdit", "playerList", "statusBar"})
         EXPECT_NE(m_form->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    EXPECT_NE(m_form->findChild<QObject*>(QStringLiteral("ClientSocket1")), nullptr);
+    EXPECT_NE(m_form->findChild<QObject*>(QStringLiteral("clientSocket")), nullptr);
 
-    const QList<QAction*> items = m_form->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions();
+    const QList<QAction*> items = m_form->findChild<QMenuBar*>(QStringLiteral("mainMenu"))->actions();
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0]->objectName(), QStringLiteral("N1"));
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("refreshOrStopAction"));
     EXPECT_EQ(items[0]->text().toUtf8(), QByteArray("Обновить/Остановить"));
-    EXPECT_EQ(items[1]->objectName(), QStringLiteral("N2"));
+    EXPECT_EQ(items[1]->objectName(), QStringLiteral("exitAction"));
     EXPECT_EQ(items[1]->text().toUtf8(), QByteArray("Выход"));
     EXPECT_EQ(items[2], m_count);
     EXPECT_EQ(m_count->text(), QStringLiteral("0"));
@@ -195,7 +195,7 @@ TEST_F(FormTest, FullFetchShowsPlayersInPageOrder) {
     EXPECT_EQ(Names(), (std::vector<QString>{"Mark", "Emma", "ARTHUR", "Вархан"}));
     EXPECT_EQ(m_list->model()->index(2, 1).data().toString(), QStringLiteral("12"));
     EXPECT_EQ(m_list->model()->index(3, 4).data().toString(), QStringLiteral("Radar"));
-    EXPECT_TRUE(StatusText().isEmpty()) << "ShowTable clears the status text";
+    EXPECT_TRUE(StatusText().isEmpty()) << "showTable clears the status text";
     EXPECT_EQ(m_form->stats().size(), 4u);
     EXPECT_TRUE(m_errors.messages.empty());
 }
@@ -203,15 +203,15 @@ TEST_F(FormTest, FullFetchShowsPlayersInPageOrder) {
 TEST_F(FormTest, MenuRefreshFetchesSampleResponseWhole) {
     const std::string sample = ReadFile(VARKON_SAMPLE_RESPONSE);
     ASSERT_FALSE(sample.empty());
-    const varkon::players::Stats expected = varkon::players::ParsePage(sample);
+    const varkon::players::PlayerTable expected = varkon::players::ParsePage(sample);
     m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{sample}}, Ending::Close}});
     Open(m_server->port());
-    m_form->findChild<QAction*>(QStringLiteral("N1"))->trigger();
+    m_form->findChild<QAction*>(QStringLiteral("refreshOrStopAction"))->trigger();
     const QString total = QString::number(expected.size());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_count->text() == total; }, 5000)) << m_count->text().toStdString();
     ASSERT_EQ(m_list->model()->rowCount(), static_cast<int>(expected.size()));
     for (int row = 0; row < m_list->model()->rowCount(); row += 37)
-        EXPECT_EQ(m_list->model()->index(row, 2).data().toString().toStdString(), expected[row].KillsText) << row;
+        EXPECT_EQ(m_list->model()->index(row, 2).data().toString().toStdString(), expected[row].killsText) << row;
 }
 
 struct TypingCase {
@@ -286,7 +286,7 @@ TEST_F(FormTest, CaptionEditedInPlaceKeepsKeysAndLastsUntilRefill) {
     QApplication::processEvents();
     EXPECT_TRUE(m_edit->text().isEmpty()) << "typing in the caption editor is not a filter";
     EXPECT_EQ(Names(), (std::vector<QString>{"Mark", "Aaron", "ARTHUR", "Вархан"}));
-    m_form->ListView1ColumnClick(0);
+    m_form->sortByColumn(0);
     EXPECT_EQ(Names(), (std::vector<QString>{"Aaron", "ARTHUR", "Mark", "Вархан"})) << "the edit counts in sorts";
     m_edit->setText(QStringLiteral("a"));
     EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Emma", "Mark"})) << "a refill shows the table again";
@@ -311,7 +311,7 @@ TEST_F(FormTest, EscapeWithEmptyFilterKeepsWholeTable) {
 TEST_F(FormTest, TypingTheFilterItselfChangesNothing) {
     OpenWithPlayers();
     m_edit->setText(QStringLiteral("m"));
-    m_form->ListView1ColumnClick(1);
+    m_form->sortByColumn(1);
     const std::vector<QString> before = Names();
     m_list->setFocus();
     QSignalSpy resets(m_list->model(), &QAbstractItemModel::modelReset);
@@ -342,13 +342,13 @@ TEST_F(FormTest, HeaderClickSortsSameWayTwiceAndFilterKeepsIt) {
         EXPECT_EQ(m_count->text(), QStringLiteral("4"));
     }
     QTest::keyClick(m_list, Qt::Key_A);
-    EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Mark", "Emma"})) << "a refill sorts by SortColumn";
+    EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Mark", "Emma"})) << "a refill sorts by the sort column";
 }
 
 TEST_F(FormTest, NewFetchShowsPageOrderAgain) {
     m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{kPage}}, Ending::Close}});
     Open(m_server->port());
-    m_form->ListView1ColumnClick(0);
+    m_form->sortByColumn(0);
     QTest::keyClick(m_list, Qt::Key_F5);
     EXPECT_EQ(m_form->sortColumn(), -1) << "a fetch start forgets the sort column";
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
@@ -365,7 +365,7 @@ TEST_F(FormTest, ShadingFromPixelsWhiteFirstAndFollowsSort) {
         return image.pixelColor(cell.right() - 2, cell.center().y());
     };
     for (int row = 0; row < 4; ++row) EXPECT_EQ(shadeOf(row), row % 2 ? grey : white) << row;
-    m_form->ListView1ColumnClick(3);
+    m_form->sortByColumn(3);
     QApplication::processEvents();
     ASSERT_EQ(Names().front(), QStringLiteral("Вархан"));
     for (int row = 0; row < 4; ++row) EXPECT_EQ(shadeOf(row), row % 2 ? grey : white) << row;
@@ -406,12 +406,12 @@ TEST_F(FormTest, ExitQuestionNoKeepsRunningFetch) {
         std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
     Open(m_server->port());
     const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
-    m_form->N1Click();
+    m_form->refreshOrStop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fetch.isConnected(); }, 5000));
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     AnswerQuestion(QMessageBox::No, &text, &title, &icon);
-    m_form->findChild<QAction*>(QStringLiteral("N2"))->trigger();
+    m_form->findChild<QAction*>(QStringLiteral("exitAction"))->trigger();
     EXPECT_EQ(text.toUtf8(), QByteArray("Уходишь?"));
     EXPECT_EQ(title.toUtf8(), QByteArray("Глупый вопрос"));
     EXPECT_EQ(icon, QMessageBox::Question);
@@ -424,13 +424,13 @@ TEST_F(FormTest, ExitQuestionYesClosesWithoutHandlers) {
         std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\nabc"}}, Ending::Hold}});
     Open(m_server->port());
     const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
-    m_form->N1Click();
+    m_form->refreshOrStop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->statusFetch().pageBuffer().size() > 3; }, 5000));
     const QString status = StatusText();
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     AnswerQuestion(QMessageBox::Yes, &text, &title, &icon);
-    m_form->N2Click();
+    m_form->askToExit();
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_FALSE(fetch.isConnected());

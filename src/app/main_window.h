@@ -28,39 +28,38 @@ namespace varkon::app {
 
 class FilterEdit;
 
-// The program's one window: the menu (N1 refresh/stop, N2 exit, N01 the row count),
-// the filter box Edit1 on Panel1, the player list ListView1, the status line
-// StatusBar1 and the fetch StatusFetch. The list's model holds the player table
-// (Stats); the window keeps the sort column (SortColumn). Typing anywhere in the window starts a
+// The program's one window: the menu (refresh/stop, exit, the row count), the filter
+// box on its panel, the player list, the status line and the fetch. The list's model
+// holds the player table; the window keeps the sort column. Typing anywhere in the window starts a
 // new filter, F5 anywhere refreshes or stops, and closing the window ends the run
 // without running any more of the fetch's handlers.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     // The window with its stored layout, centred on the screen, fetching from server; errors go to errors.
-    TForm1(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // The refresh/stop command (menu N1, key F5): starts a fetch or stops the running one.
-    void N1Click();
-    // The exit command (menu N2): asks "Уходишь?" and closes the window on Yes.
-    void N2Click();
+    // The refresh/stop command (menu, key F5): starts a fetch or stops the running one.
+    void refreshOrStop();
+    // The exit command (menu): asks "Уходишь?" and closes the window on Yes.
+    void askToExit();
 
-    // Rebuilds the list from the model's Stats under the filter box's text, sorted by SortColumn when sorted is true.
-    void FillList(bool sorted);
-    // Edit1's change: FillList(sorted) and the count.
-    void ApplyFilter();
-    // After a processed page: the list shows the new Stats under the filter, unsorted; an empty status text and the count.
-    void ShowTable(players::Stats&& stats);
-    // A header click: SortColumn := column and the rows sorted by it.
-    void ListView1ColumnClick(int column);
+    // Rebuilds the list from the model's player table under the filter box's text, sorted by the sort column when sorted is true.
+    void fillList(bool sorted);
+    // The filter box's change: fillList(sorted) and the count.
+    void applyFilter();
+    // After a processed page: the list shows the new player table under the filter, unsorted; an empty status text and the count.
+    void showTable(players::PlayerTable&& stats);
+    // A header click: the sort column := column and the rows sorted by it.
+    void sortByColumn(int column);
 
     // The player table of the last processed page.
-    const players::Stats& stats() const;
+    const players::PlayerTable& stats() const;
     // The column the list is sorted by, -1 for none.
     int sortColumn() const { return m_sortColumn; }
-    // The fetch behind N1.
+    // The fetch behind the refresh/stop command.
     fetch::StatusFetch& statusFetch() { return *m_fetch; }
 
 protected:
@@ -71,10 +70,10 @@ private:
     void buildLayout();
     void connectHandlers();
     bool isOwnFocus(QObject* watched) const;
-    void FormKeyUp(const QKeyEvent& key);
-    bool FormKeyPress(const QKeyEvent& key);
-    void Edit1Change();
-    void ProcessPage(const std::string& page);
+    void handleKeyRelease(const QKeyEvent& key);
+    bool handleTypedKey(const QKeyEvent& key);
+    void filterTextChanged();
+    void processPage(const std::string& page);
     void showStatusText(const std::string& cp1251);
     void showCount();
     void shutDown();
@@ -83,9 +82,9 @@ private:
     fetch::StatusFetch* m_fetch = nullptr;
     list::PlayerListModel* m_model = nullptr;
     QMenuBar* m_mainMenu = nullptr;
-    QAction* m_n1 = nullptr;
-    QAction* m_n2 = nullptr;
-    QAction* m_n01 = nullptr;
+    QAction* m_refreshOrStop = nullptr;
+    QAction* m_exit = nullptr;
+    QAction* m_countItem = nullptr;
     QWidget* m_panel = nullptr;
     FilterEdit* m_edit = nullptr;
     list::PlayerListView* m_list = nullptr;
