@@ -25,8 +25,8 @@
 
 namespace {
 
-using varkon::players::PlayerTable;
 using varkon::players::PlayerRecord;
+using varkon::players::PlayerTable;
 using varkon::reference::CompareItems;
 using varkon::reference::RowTexts;
 namespace text = varkon::text;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/qt_translations.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "errorbox/error_box.h"
 #include "fetch/endpoint.h"
 

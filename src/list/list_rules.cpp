@@ -245,7 +245,8 @@ std::vector<std::uint32_t> FilterRows(const players::PlayerTable& stats, std::st
     return MatchFilter(stats, filterText).rows;
 }
 
-FilterMatch MatchFilter(const players::PlayerTable& stats, std::string_view filterText, std::optional<FilterMatch> previous) {
+FilterMatch MatchFilter(const players::PlayerTable& stats, std::string_view filterText,
+                        std::optional<FilterMatch> previous) {
     FilterMatch match{text::LowerCase1251(filterText), {}};
     // A name that holds the new filter holds the previous one too.
     const bool narrow = previous && previous->rows.size() < stats.size() &&

@@ -68,12 +68,12 @@ void PlayerTable::reserve(std::size_t players, std::size_t nameBytes, std::size_
 }
 
 void AddPlayer(PlayerTable& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
-             std::string_view guild) {
+               std::string_view guild) {
     AddPlayer(stats, name, StatNumber{karma, {}}, StatNumber{kills, {}}, StatNumber{fame, {}}, guild);
 }
 
 void AddPlayer(PlayerTable& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
-             std::string_view guild) {
+               std::string_view guild) {
     // Every text is written once, straight into the table's buffers: a table of a million players is built in
     // one pass over its page.
     PlayerTable::Text& texts = stats.m_texts;

@@ -97,8 +97,8 @@ public:
     static constexpr std::size_t kMaxTextBytes = 0xffffffffU;
 
 private:
-    friend void AddPlayer(PlayerTable& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
-                        std::string_view guild);
+    friend void AddPlayer(PlayerTable& stats, std::string_view name, StatNumber karma, StatNumber kills,
+                          StatNumber fame, std::string_view guild);
 
     // A player's texts: name, karma, kills, fame and guild texts end to end from textStart up to the
     // next player's textStart. The name is as long as its lower-cased form.
@@ -122,9 +122,9 @@ private:
 // Appends one player to the end of the table, deriving the lower-cased name and the three decimal texts; std::length_error
 // when the table's texts would pass kMaxTextBytes.
 void AddPlayer(PlayerTable& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
-             std::string_view guild);
+               std::string_view guild);
 // The same, taking the decimal texts of the numbers that the caller already holds.
 void AddPlayer(PlayerTable& stats, std::string_view name, StatNumber karma, StatNumber kills, StatNumber fame,
-             std::string_view guild);
+               std::string_view guild);
 
 } // namespace varkon::players

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window as a user of a given language meets it: Qt's own buttons, the system's error
 // texts and what a screen reader is told about the controls.
-#include "app/qt_translations.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "errorbox/error_box.h"
 #include "locale_scope.h"
 #include "test_server.h"

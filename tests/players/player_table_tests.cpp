@@ -14,9 +14,9 @@
 namespace {
 
 using varkon::players::AddPlayer;
-using varkon::players::StatNumber;
-using varkon::players::PlayerTable;
 using varkon::players::PlayerRecord;
+using varkon::players::PlayerTable;
+using varkon::players::StatNumber;
 using namespace std::string_view_literals;
 
 struct AddStatCase {
@@ -62,7 +62,7 @@ TEST_P(AddStatFills, EveryFieldWhenTheDecimalTextsAreGiven) {
     const std::string karmaText(c.karmaText), killsText(c.killsText), fameText(c.fameText);
     PlayerTable stats;
     AddPlayer(stats, std::string(c.playerName), StatNumber{c.karma, karmaText}, StatNumber{c.kills, killsText},
-            StatNumber{c.fame, fameText}, std::string(c.guild));
+              StatNumber{c.fame, fameText}, std::string(c.guild));
     ExpectOnePlayer(stats, c);
 }
 
