@@ -44,6 +44,9 @@ std::string_view UsageText() noexcept {
            "Prints the player table of a status page response saved exactly as the server sent it,\n"
            "or, without --page, of the page fetched once from the status server\n"
            "(VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"
+           "Exit status: 0 done, 1 the page could not be read or fetched, 2 a wrong call.\n"
+           "\n"
+           "Options:\n"
            "  --page FILE        read the response from FILE, or from standard input for -;\n"
            "                     at most 256 MiB, and an empty one is an error\n"
            "  --filter TEXT      show only players whose name contains TEXT, in any letter case;\n"
@@ -63,8 +66,9 @@ std::string_view UsageText() noexcept {
            "  --count N          end the watch after N fetches\n"
            "  --help             show this text\n"
            "  --version          show the program's name and version\n"
-           "Exit status: 0 done, 1 the page could not be read or fetched, 2 a wrong call.\n"
-           "Example, tell when Anna comes or goes:\n"
+           "\n"
+           "Examples:\n"
+           "  Tell when Anna comes or goes:\n"
            "  varkon-players --watch 60 --filter Anna | grep --line-buffered -P '\\tAnna\\t'\n";
 }
 
