@@ -4,6 +4,7 @@
 #include "players/page_parser.h"
 #include "test_server.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -15,7 +16,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -69,10 +69,12 @@ protected:
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-        m_list = m_form->findChild<QTableView*>(QStringLiteral("playerList"));
+        m_list = m_form->findChild<QAbstractItemView*>(QStringLiteral("playerList"));
+        m_header = m_list->findChild<QHeaderView*>(QStringLiteral("playerListHeader"));
         m_edit = m_form->findChild<QLineEdit*>(QStringLiteral("filterEdit"));
         m_count = m_form->findChild<QAction*>(QStringLiteral("countItem"));
         ASSERT_NE(m_list, nullptr);
+        ASSERT_NE(m_header, nullptr);
         ASSERT_NE(m_edit, nullptr);
         ASSERT_NE(m_count, nullptr);
     }
@@ -104,7 +106,9 @@ protected:
     RecordingErrors m_errors;
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<MainWindow> m_form;
-    QTableView* m_list = nullptr;
+    QAbstractItemView* m_list = nullptr;
+    // The list's column header.
+    QHeaderView* m_header = nullptr;
     QLineEdit* m_edit = nullptr;
     QAction* m_count = nullptr;
 };
@@ -164,8 +168,8 @@ TEST_F(FormTest, FilterBoxStretchesWithWindow) {
     EXPECT_EQ(m_edit->width(), m_form->centralWidget()->width());
     EXPECT_EQ(m_edit->geometry().topLeft(), QPoint(0, 0));
     const int client = m_list->viewport()->width();
-    EXPECT_EQ(m_list->horizontalHeader()->sectionSize(0), client / 5 + client % 5);
-    EXPECT_EQ(m_list->horizontalHeader()->sectionSize(4), client / 5);
+    EXPECT_EQ(m_header->sectionSize(0), client / 5 + client % 5);
+    EXPECT_EQ(m_header->sectionSize(4), client / 5);
 }
 
 // Forty players need a vertical scroll bar in the window's starting size; the columns share
@@ -186,7 +190,7 @@ TEST_F(FormTest, FortyPlayersInStartingSizeNeedNoHorizontalScrollBar) {
     EXPECT_FALSE(m_list->horizontalScrollBar()->isVisible());
     EXPECT_EQ(m_list->viewport()->width(), fullClient - m_list->verticalScrollBar()->width());
     int columns = 0;
-    for (int column = 0; column < 5; ++column) columns += m_list->horizontalHeader()->sectionSize(column);
+    for (int column = 0; column < 5; ++column) columns += m_header->sectionSize(column);
     EXPECT_EQ(columns, m_list->viewport()->width());
 }
 
@@ -333,10 +337,9 @@ TEST_F(FormTest, TypingInFilterBoxIsLeftToIt) {
 
 TEST_F(FormTest, HeaderClickSortsSameWayTwiceAndFilterKeepsIt) {
     OpenWithPlayers();
-    QHeaderView* header = m_list->horizontalHeader();
-    const QPoint karma(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    const QPoint karma(m_header->sectionViewportPosition(1) + 5, m_header->height() / 2);
     for (int click = 0; click < 2; ++click) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, karma);
+        QTest::mouseClick(m_header->viewport(), Qt::LeftButton, Qt::NoModifier, karma);
         EXPECT_EQ(m_form->sortColumn(), 1);
         EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Вархан", "Mark", "Emma"})) << click;
         EXPECT_EQ(m_count->text(), QStringLiteral("4"));

@@ -5,11 +5,13 @@
 #include "list/row_shading.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -457,9 +459,11 @@ TEST_F(ListViewTest, SelectionOnlyInFirstColumnAndHiddenWithoutFocus) {
 }
 
 // A list of a hundred players, four hundred pixels by three hundred.
+constexpr int kRowsOfGeometry = 100;
+
 class ListGeometryTest : public ::testing::Test {
 protected:
-    static constexpr int kRows = 100;
+    static constexpr int kRows = kRowsOfGeometry;
 
     void SetUp() override {
         std::vector<Player> players;
@@ -510,7 +514,6 @@ TEST_F(ListGeometryTest, CellsAreFoundWhereTheyAreDrawn) {
         EXPECT_GE(cellsShown, Page() * 5);
     }
     EXPECT_TRUE(Shown(m_model.index(kRows - 1, 4))) << "the last row fits whole at the bottom";
-    EXPECT_EQ(m_view.verticalHeader()->count(), 0) << "the view keeps nothing per row";
 }
 
 // Nothing lies over the column captions or the rows: the corner where a row header would meet them stays hidden.
@@ -578,6 +581,323 @@ TEST_F(ListGeometryTest, AClickSelectsTheRowUnderIt) {
         EXPECT_EQ(m_view.currentIndex().row(), row) << top << "+" << onScreen;
         EXPECT_TRUE(m_view.selectionModel()->isRowSelected(row, {})) << top << "+" << onScreen;
     }
+}
+
+// Where a row is, asked of the view's own row functions, wherever the list is scrolled: the row under a point on
+// screen, its top edge and its height agree with where the cells are drawn and found.
+struct RowPlaceCase {
+    const char* label;
+    int top;         // the row scrolled to the top
+    int rowOnScreen; // which row on screen, from the top
+    int pixel;       // the pixel within that row: 0 its top edge, -1 its bottom edge, else from the top
+};
+
+void PrintTo(const RowPlaceCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RowPlaceTest : public ListGeometryTest, public ::testing::WithParamInterface<RowPlaceCase> {};
+
+TEST_P(RowPlaceTest, RowFunctionsTellWhereTheRowIs) {
+    const RowPlaceCase& c = GetParam();
+    m_view.scrollTo(m_model.index(c.top, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    const int height = m_view.rowHeight();
+    ASSERT_GT(height, 0);
+    const int row = std::min(c.top, kRows - Page()) + c.rowOnScreen;
+    const int y = c.rowOnScreen * height + (c.pixel < 0 ? height - 1 : c.pixel);
+    EXPECT_EQ(m_view.rowAt(y), row);
+    EXPECT_EQ(m_view.indexAt(QPoint(5, y)).row(), row);
+    EXPECT_EQ(m_view.rowViewportPosition(row), c.rowOnScreen * height);
+    EXPECT_EQ(m_view.visualRect(m_model.index(row, 2)).top(), c.rowOnScreen * height);
+    EXPECT_EQ(m_view.visualRect(m_model.index(row, 2)).height(), height);
+    EXPECT_EQ(m_view.sizeHintForRow(row), height);
+    if (row + 1 < kRows)
+        EXPECT_EQ(m_view.rowViewportPosition(row + 1) - m_view.rowViewportPosition(row), height) << "rows follow";
+}
+
+INSTANTIATE_TEST_SUITE_P(ListView, RowPlaceTest,
+                         ::testing::Values(RowPlaceCase{"FirstRowTopEdge", 0, 0, 0},
+                                           RowPlaceCase{"FirstRowBottomEdge", 0, 0, -1},
+                                           RowPlaceCase{"ThirdRowMiddle", 0, 2, 7},
+                                           RowPlaceCase{"ScrolledRowTopEdge", 37, 0, 0},
+                                           RowPlaceCase{"ScrolledFifthRowBottomEdge", 37, 4, -1},
+                                           RowPlaceCase{"ScrolledToTheEndLastRow", kRowsOfGeometry - 1, 1, 3}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Places where no row is: the row functions say so instead of naming a row.
+struct NoRowCase {
+    const char* label;
+    int rows; // in a list of this many rows, unscrolled
+    int y;    // a viewport y, in rows from the top
+    int pixel;
+    int expected; // the row there, -1 for none
+};
+
+void PrintTo(const NoRowCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class NoRowTest : public ::testing::TestWithParam<NoRowCase> {};
+
+TEST_P(NoRowTest, RowAtAnswersOnlyForRowsThereAre) {
+    const NoRowCase& c = GetParam();
+    PlayerTable stats;
+    for (int i = 0; i < c.rows; ++i) AddPlayer(stats, "p" + std::to_string(i), i, i, i, "");
+    WatchedModel model(std::move(stats));
+    varkon::list::PlayerListView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    QApplication::processEvents();
+    const int y = c.y * view.rowHeight() + c.pixel;
+    EXPECT_EQ(view.rowAt(y), c.expected);
+    EXPECT_EQ(view.indexAt(QPoint(5, y)).row(), c.expected);
+    EXPECT_EQ(view.rowViewportPosition(c.rows), -1) << "no row after the last";
+    EXPECT_EQ(view.rowViewportPosition(-1), -1);
+    EXPECT_EQ(view.sizeHintForRow(c.rows), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListView, NoRowTest,
+    ::testing::Values(NoRowCase{"LastRowTopEdge", 3, 2, 0, 2}, NoRowCase{"LastRowBottomEdge", 3, 3, -1, 2},
+                      NoRowCase{"BelowTheLastRow", 3, 3, 0, -1}, NoRowCase{"FarBelowTheLastRow", 3, 10, 5, -1},
+                      NoRowCase{"AboveTheFirstRow", 3, 0, -1, -1}, NoRowCase{"EmptyList", 0, 0, 0, -1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// selectRow makes a row of the model the current and only selected one, on screen; any other number changes nothing.
+struct SelectRowCase {
+    const char* label;
+    std::vector<int> selected; // the rows given to selectRow in turn
+    int row;                   // the row current and selected after them
+};
+
+void PrintTo(const SelectRowCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class SelectRowTest : public ListGeometryTest, public ::testing::WithParamInterface<SelectRowCase> {};
+
+TEST_P(SelectRowTest, SelectsOneRowOfTheModel) {
+    m_view.setCurrentIndex(m_model.index(1, 3));
+    for (const int row : GetParam().selected) m_view.selectRow(row);
+    QApplication::processEvents();
+    const int row = GetParam().row;
+    EXPECT_EQ(m_view.currentIndex().row(), row);
+    EXPECT_EQ(m_view.currentIndex().column(), 3) << "the current column stays";
+    EXPECT_EQ(m_view.selectionModel()->selectedRows(), (QModelIndexList{m_model.index(row, 0)}));
+    EXPECT_TRUE(Shown(m_model.index(row, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(ListView, SelectRowTest,
+                         ::testing::Values(SelectRowCase{"ARowOnScreen", {4}, 4},
+                                           SelectRowCase{"ARowFarDownIsScrolledTo", {70}, 70},
+                                           SelectRowCase{"TheLastRow", {kRowsOfGeometry - 1}, kRowsOfGeometry - 1},
+                                           SelectRowCase{"TheSecondReplacesTheFirst", {70, 6}, 6},
+                                           SelectRowCase{"PastTheLastRowChangesNothing", {8, kRowsOfGeometry}, 8},
+                                           SelectRowCase{"NegativeChangesNothing", {8, -1}, 8}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A model that inserts or removes rows instead of resetting: the scroll range follows at once, so that the last
+// row can always be scrolled to the bottom and no further.
+struct RowChangeCase {
+    const char* label;
+    int rows;           // rows at first
+    bool scrolledToEnd; // the list scrolled to its last row first
+    int insertAt;       // rows inserted before this row (-1: none)
+    int inserted;       // how many
+    int removeAt;       // rows removed from this row on (-1: none)
+    int removed;        // how many
+};
+
+void PrintTo(const RowChangeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RowChangeTest : public ::testing::TestWithParam<RowChangeCase> {};
+
+QList<QStandardItem*> RowOfItems(int number) {
+    QList<QStandardItem*> row;
+    for (int column = 0; column < 5; ++column) row.append(new QStandardItem(QString::number(number)));
+    return row;
+}
+
+TEST_P(RowChangeTest, ScrollRangeFollowsInsertedAndRemovedRows) {
+    const RowChangeCase& c = GetParam();
+    QStandardItemModel model(0, 5);
+    for (int row = 0; row < c.rows; ++row) model.appendRow(RowOfItems(row));
+    varkon::list::PlayerListView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    QApplication::processEvents();
+    if (c.scrolledToEnd) view.scrollToBottom();
+
+    if (c.insertAt >= 0)
+        for (int i = 0; i < c.inserted; ++i) model.insertRow(c.insertAt, RowOfItems(1000 + i));
+    if (c.removeAt >= 0) model.removeRows(c.removeAt, c.removed);
+    const int rows = c.rows + (c.insertAt >= 0 ? c.inserted : 0) - (c.removeAt >= 0 ? c.removed : 0);
+    ASSERT_EQ(model.rowCount(), rows);
+
+    // Before any event is processed: the range already fits the rows.
+    QScrollBar* const bar = view.verticalScrollBar();
+    const int height = view.viewport()->height();
+    const bool fit = rows * view.rowHeight() <= height;
+    if (fit) EXPECT_EQ(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    if (rows > 0) {
+        const QRect last = view.visualRect(model.index(rows - 1, 0));
+        EXPECT_LE(last.bottom(), height - 1) << "the last row is whole on screen";
+        if (!fit) EXPECT_GT(last.bottom(), height - 1 - view.rowHeight()) << "and there is no room for another";
+        EXPECT_EQ(view.indexAt(QPoint(5, last.center().y())), model.index(rows - 1, 0));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(bar->isVisible(), !fit);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListView, RowChangeTest,
+                         ::testing::Values(RowChangeCase{"InsertedRowsLengthenAShortList", 3, false, 3, 200, -1, 0},
+                                           RowChangeCase{"InsertedAtTheTopWhileAtTheEnd", 100, true, 0, 50, -1, 0},
+                                           RowChangeCase{"RemovedRowsShortenALongList", 200, true, -1, 0, 0, 195},
+                                           RowChangeCase{"RemovedFromTheMiddleStaysLong", 200, true, -1, 0, 50, 100},
+                                           RowChangeCase{"EveryRowRemoved", 100, true, -1, 0, 0, 100},
+                                           RowChangeCase{"InsertedIntoAnEmptyList", 0, false, 0, 40, -1, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The list as a screen reader finds it: a table with a caption over each column and a cell for each player's text.
+class AccessibleListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_model.fillList("", -1);
+        m_view.setModel(&m_model);
+        m_view.resize(400, 300);
+        m_view.show();
+        QApplication::processEvents();
+        m_list = QAccessible::queryAccessibleInterface(&m_view);
+        ASSERT_NE(m_list, nullptr);
+        m_table = m_list->tableInterface();
+        ASSERT_NE(m_table, nullptr);
+    }
+
+    WatchedModel m_model{TableOf(kPlayers)};
+    varkon::list::PlayerListView m_view;
+    QAccessibleInterface* m_list = nullptr;
+    QAccessibleTableInterface* m_table = nullptr;
+};
+
+const QStringList kCaptions = {QString::fromUtf8("Имя"), QString::fromUtf8("Карма"), QString::fromUtf8("Убийства"),
+                               QString::fromUtf8("Известность"), QString::fromUtf8("Гильдия")};
+
+TEST_F(AccessibleListTest, ATableOfCaptionsThenCells) {
+    EXPECT_EQ(m_list->role(), QAccessible::Table);
+    EXPECT_EQ(m_table->rowCount(), 6);
+    EXPECT_EQ(m_table->columnCount(), 5);
+    EXPECT_EQ(m_list->childCount(), 7 * 5) << "a row of captions and six rows of cells";
+    for (int column = 0; column < 5; ++column) {
+        QAccessibleInterface* caption = m_list->child(column);
+        ASSERT_NE(caption, nullptr) << column;
+        EXPECT_EQ(caption->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(caption->text(QAccessible::Name), kCaptions[column]);
+        EXPECT_EQ(m_table->columnDescription(column), kCaptions[column]);
+        EXPECT_EQ(caption->parent(), m_list);
+        EXPECT_EQ(m_list->indexOfChild(caption), column);
+        const QRect section = caption->rect();
+        EXPECT_EQ(m_list->childAt(section.center().x(), section.center().y()), caption) << column;
+    }
+    EXPECT_EQ(m_list->child(7 * 5), nullptr);
+    EXPECT_EQ(m_table->cellAt(6, 0), nullptr);
+    EXPECT_EQ(m_table->cellAt(0, 5), nullptr);
+}
+
+struct AccessibleCellCase {
+    const char* label;
+    int row;
+    int column;
+    QString text;
+};
+
+void PrintTo(const AccessibleCellCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class AccessibleCellTest : public AccessibleListTest, public ::testing::WithParamInterface<AccessibleCellCase> {};
+
+TEST_P(AccessibleCellTest, CellSaysItsTextCaptionAndPlace) {
+    const AccessibleCellCase& c = GetParam();
+    QAccessibleInterface* cell = m_table->cellAt(c.row, c.column);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->role(), QAccessible::Cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), c.text);
+    EXPECT_EQ(cell->parent(), m_list);
+    QAccessibleTableCellInterface* place = cell->tableCellInterface();
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->rowIndex(), c.row);
+    EXPECT_EQ(place->columnIndex(), c.column);
+    EXPECT_EQ(place->table(), m_list);
+    const QList<QAccessibleInterface*> captions = place->columnHeaderCells();
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_EQ(captions[0]->text(QAccessible::Name), kCaptions[c.column]);
+    const int index = m_list->indexOfChild(cell);
+    EXPECT_EQ(index, (c.row + 1) * 5 + c.column);
+    EXPECT_EQ(m_list->child(index), cell);
+    const QRect drawn = m_view.visualRect(m_model.index(c.row, c.column));
+    EXPECT_EQ(cell->rect(), drawn.translated(m_view.viewport()->mapToGlobal(QPoint(0, 0))));
+    EXPECT_EQ(m_list->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+    EXPECT_FALSE(cell->state().invisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListView, AccessibleCellTest,
+                         ::testing::Values(AccessibleCellCase{"FirstName", 0, 0, QStringLiteral("Mark")},
+                                           AccessibleCellCase{"CyrillicName", 4, 0, QString::fromUtf8("Вархан")},
+                                           AccessibleCellCase{"NegativeKarma", 1, 1, QStringLiteral("-3")},
+                                           AccessibleCellCase{"Kills", 2, 2, QStringLiteral("3")},
+                                           AccessibleCellCase{"Fame", 5, 3, QStringLiteral("60")},
+                                           AccessibleCellCase{"EmptyGuild", 1, 4, QString()},
+                                           AccessibleCellCase{"Guild", 3, 4, QStringLiteral("Aardvarks")}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(AccessibleListTest, SelectionAndFocusAreTheViews) {
+    QApplication::setActiveWindow(&m_view);
+    m_view.setFocus();
+    m_view.setCurrentIndex(m_model.index(2, 3));
+    EXPECT_EQ(m_table->selectedRows(), (QList<int>{2}));
+    EXPECT_TRUE(m_table->isRowSelected(2));
+    EXPECT_EQ(m_table->selectedCellCount(), 5);
+    EXPECT_TRUE(m_table->cellAt(2, 0)->state().selected);
+    EXPECT_FALSE(m_table->cellAt(1, 0)->state().selected);
+    EXPECT_EQ(m_list->focusChild(), m_table->cellAt(2, 3));
+    EXPECT_TRUE(m_table->cellAt(2, 3)->state().focused);
+
+    EXPECT_TRUE(m_table->selectRow(4));
+    EXPECT_EQ(m_view.currentIndex().row(), 4) << "a row selected by a screen reader is the view's current row";
+    EXPECT_EQ(m_table->selectedRows(), (QList<int>{4}));
+    EXPECT_FALSE(m_table->selectColumn(1)) << "the list selects rows only";
+    EXPECT_FALSE(m_table->selectRow(6));
+    EXPECT_TRUE(m_table->unselectRow(4));
+    EXPECT_TRUE(m_table->selectedRows().isEmpty());
+}
+
+TEST_F(AccessibleListTest, OnlyTheCaptionIsEditedThroughTheCell) {
+    m_table->cellAt(0, 0)->setText(QAccessible::Name, QString::fromUtf8("Яша"));
+    m_table->cellAt(0, 1)->setText(QAccessible::Name, QStringLiteral("99"));
+    EXPECT_EQ(m_model.data(m_model.index(0, 0)).toString(), QString::fromUtf8("Яша"));
+    EXPECT_EQ(m_model.data(m_model.index(0, 1)).toString(), QStringLiteral("5"));
+    EXPECT_TRUE(m_table->cellAt(0, 0)->state().editable);
+    EXPECT_FALSE(m_table->cellAt(0, 1)->state().editable);
+}
+
+// After a refill the table has the new rows; a cell of a row that is gone is no longer valid.
+TEST_F(AccessibleListTest, ARefillShowsTheNewRows) {
+    const QAccessible::Id gone = QAccessible::uniqueId(m_table->cellAt(5, 0));
+    m_model.fillList("ar", -1);
+    EXPECT_EQ(m_table->rowCount(), 2);
+    EXPECT_EQ(m_list->childCount(), 3 * 5);
+    EXPECT_EQ(m_table->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("ARTHUR"));
+    const QAccessibleInterface* const old = QAccessible::accessibleInterface(gone);
+    EXPECT_TRUE(old == nullptr || !old->isValid());
+    m_model.fillList("zzz", -1);
+    EXPECT_EQ(m_list->childCount(), 5) << "the captions stay";
+    EXPECT_EQ(m_table->cellAt(0, 0), nullptr);
 }
 
 } // namespace
