@@ -129,7 +129,7 @@ struct TreeWidgetList {
         view.setUpdatesEnabled(false);
         view.clear();
         QList<QTreeWidgetItem*> items;
-        for (const std::uint32_t index : varkon::list::FilterRows(stats, filter)) {
+        for (const std::uint32_t index : varkon::list::MatchFilter(stats, varkon::list::FilterOfUtf8(filter)).rows) {
             QStringList cells;
             for (int column = 0; column < varkon::list::kColumnCount; ++column)
                 cells.append(FromCp1251(varkon::list::ColumnText(stats[index], column)));
@@ -142,7 +142,7 @@ struct TreeWidgetList {
     QTreeWidget view;
 };
 
-// The floor under every keystroke of ours: a table model that computes nothing, reset in our table view to
+// The floor under every keystroke of ours: a table model that computes nothing, reset in our list view to
 // the same number of rows as our filter keystrokes show (all, then fewer), with its events and repaint.
 class CountingModel : public QAbstractTableModel {
 public:
@@ -168,7 +168,8 @@ void ResetOnly(benchmark::State& state, const char* name, std::size_t players) {
     std::vector<int> rows;
     // The row counts of our keystrokes m, mo, mor and empty, scaled from the 100 000-player table.
     for (const std::string& filter : kTyping)
-        rows.push_back(static_cast<int>(varkon::list::FilterRows(stats, filter).size() * (players / kPlayers)));
+        rows.push_back(static_cast<int>(
+            varkon::list::MatchFilter(stats, varkon::list::FilterOfUtf8(filter)).rows.size() * (players / kPlayers)));
     CountingModel model;
     varkon::list::PlayerListView view;
     view.setModel(&model);
@@ -195,7 +196,7 @@ void OursTyping(benchmark::State& state, const char* name, PlayerTable stats) {
     std::size_t next = 0;
     for (auto _ : state) {
         const std::string& filter = kTyping[next++ % kTyping.size()];
-        Record(state, name, Keystroke(list.view, [&] { list.model.fillList(filter, -1); }));
+        Record(state, name, Keystroke(list.view, [&] { list.model.fillList(varkon::list::FilterOfUtf8(filter), -1); }));
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
@@ -231,9 +232,9 @@ void BM_TreeWidgetTyping(benchmark::State& state) {
 void OursClearFilter(benchmark::State& state, const char* name, PlayerTable stats) {
     OurList list(std::move(stats));
     for (auto _ : state) {
-        list.model.fillList("mor", -1);
+        list.model.fillList(varkon::list::FilterOfUtf8("mor"), -1);
         QApplication::processEvents();
-        Record(state, name, Keystroke(list.view, [&] { list.model.fillList("", -1); }));
+        Record(state, name, Keystroke(list.view, [&] { list.model.fillList(varkon::list::FilterOfUtf8(""), -1); }));
     }
 }
 
@@ -257,7 +258,7 @@ void BM_ProxyClearFilter(benchmark::State& state) {
 void OursSortByName(benchmark::State& state, const char* name, PlayerTable stats) {
     OurList list(std::move(stats));
     for (auto _ : state) {
-        list.model.fillList("", -1);
+        list.model.fillList(varkon::list::FilterOfUtf8(""), -1);
         QApplication::processEvents();
         Record(state, name, Keystroke(list.view, [&] { list.model.sortRows(varkon::list::NameColumn); }));
     }
@@ -329,7 +330,7 @@ void PrintSummary() {
     Compare("sort by name", "OursSortByName", "TreeWidgetSortByName", "QTreeWidget::sortItems", 20);
     std::printf("\nOurs, median, %zu players beside %zu\n", kManyPlayers, kPlayers);
     Scale("filter m, mo, mor, empty", "OursTyping1M", "OursTyping", "(target <= 8 ms and <= 3x)");
-    Scale("a model that computes nothing", "ResetOnly1M", "ResetOnly", "(the table view's own share)");
+    Scale("a model that computes nothing", "ResetOnly1M", "ResetOnly", "(the list view's own share)");
     Scale("clear filter to all rows", "OursClearFilter1M", "OursClearFilter", "");
     Scale("sort by name", "OursSortByName1M", "OursSortByName", "");
     if (!g_samples["OursTyping1M"].empty())
