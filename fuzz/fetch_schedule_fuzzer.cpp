@@ -1,38 +1,35 @@
 // SPDX-License-Identifier: MIT
-// Drives one StatusFetch through an order of events chosen by the fuzzer's bytes: the
-// name lookup answers or fails, the connection is made, refused or times out, the server
-// sends pieces of any size, closes or resets, sends fail or take part of the request, and
-// the user's refresh/stop command, a second command inside the connecting text, the
-// program's end and an error box whose modal loop dispatches more events come at any
-// point. The network is a script behind the socket's table of system calls. After every
-// step and at every signal it checks what the fetch promises, and stops on the first
-// broken promise.
+// Drives the fetch's state machine through an order of events chosen by the fuzzer's bytes:
+// the name lookup answers or fails, the connection is made, refused or times out, the server
+// sends pieces of any size, closes or resets, sends fail, what the network did reaches the
+// fetch all at once or a few events at a time, and the user's refresh/stop command, a second
+// command inside the connecting text, the program's end and an error box whose modal loop
+// handles more events come at any point. The network is a script in place of the
+// connection's adapter; no socket and no event loop is involved. After every step and at
+// every action it checks what the fetch promises, and stops on the first broken promise.
 
 #include "scripted_network.h"
 
 #include "fetch/endpoint.h"
-#include "fetch/status_fetch.h"
-#include "report/error_reporter.h"
-#include "text/codepage1251.h"
-
-#include <QCoreApplication>
-#include <QEvent>
+#include "fetch/fetch_machine.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
 using varkon::fetch::Endpoint;
-using varkon::fetch::StatusFetch;
+using varkon::fetch::FetchAction;
+using varkon::fetch::FetchMachine;
+namespace action = varkon::fetch::action;
+namespace event = varkon::fetch::event;
 using varkon::testsupport::ConnectOutcome;
 using varkon::testsupport::ScriptedConnection;
 using varkon::testsupport::ScriptedNetwork;
@@ -43,18 +40,14 @@ void Check(bool holds, const char* what) {
     std::abort();
 }
 
-std::string Cp(std::string_view utf8) {
-    return varkon::text::Utf8ToCp1251(utf8);
-}
-
 const std::string kHost = "status.test";
 const std::string kAddress = "192.0.2.10";
-const std::string kConnecting = Cp("Соединение в ") + kHost + " ...";
-const std::string kConnected = Cp("Соединение с ") + kHost + " (" + kAddress + ") " + Cp("установлено");
-const std::string kReceivingHead = Cp("Прием данных с ") + kHost + " (" + kAddress + ") -> ";
-const std::string kReceivingTail = Cp(" байт");
-const std::string kDone = Cp("Все");
-const std::string kStopped = Cp("Остановлено");
+const std::string kConnecting = "Соединение в " + kHost + " ...";
+const std::string kConnected = "Соединение с " + kHost + " (" + kAddress + ") установлено";
+const std::string kReceivingHead = "Прием данных с " + kHost + " (" + kAddress + ") -> ";
+const std::string kReceivingTail = " байт";
+const std::string kDone = "Все";
+const std::string kStopped = "Остановлено";
 const std::string kLookupFailed = "Windows socket error: Host not found (11001), on API 'ASync Lookup'";
 
 bool EndsWith(std::string_view text, std::string_view tail) {
@@ -64,15 +57,11 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 // Where the fetch is, as its signals have told it.
 enum class Phase { Idle, Opening, Connecting, Receiving, Closing, Stopped };
 
-class Schedule : public varkon::report::ErrorReporter {
+class Schedule : public varkon::fetch::ActionSink {
 public:
-    explicit Schedule(FuzzedDataProvider& input) : m_input(input) {
+    explicit Schedule(FuzzedDataProvider& input) : m_input(input), m_fetch(Endpoint{kHost, 80}, *this) {
         m_network.setAddress(kAddress);
-        m_fetch = std::make_unique<StatusFetch>(Endpoint{kHost, 80}, *this, nullptr, m_network.system());
-        QObject::connect(m_fetch.get(), &StatusFetch::fetchStarting, [this] { onStarting(); });
-        QObject::connect(m_fetch.get(), &StatusFetch::statusText, [this](const std::string& text) { onStatus(text); });
-        QObject::connect(m_fetch.get(), &StatusFetch::pageReceived, [this](const std::string& page) { onPage(page); });
-        QObject::connect(m_fetch.get(), &StatusFetch::fetchEnded, [this] { onEnded(); });
+        m_network.setEventSink(&m_fetch);
     }
 
     void run() {
@@ -80,17 +69,40 @@ public:
             step();
             checkState();
         }
-        m_fetch.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Check(m_network.openConnections() == 0, "a descriptor outlived the fetch");
+        giveUp();
+        Check(m_network.openConnections() == 0, "a connection outlived the program's end");
     }
 
 private:
+    void carryOut(const FetchAction& carried) override {
+        if (varkon::fetch::IsConnectionAction(carried)) {
+            m_network.carryOut(carried);
+            return;
+        }
+        std::visit(
+            [this](const auto& a) {
+                using A = std::decay_t<decltype(a)>;
+                if constexpr (std::is_same_v<A, action::FetchStarting>)
+                    onStarting();
+                else if constexpr (std::is_same_v<A, action::ShowStatus>)
+                    onStatus(a.text);
+                else if constexpr (std::is_same_v<A, action::HandOverPage>)
+                    onPage(a.page);
+                else if constexpr (std::is_same_v<A, action::FetchEnded>)
+                    onEnded();
+                else if constexpr (std::is_same_v<A, action::ReportError>)
+                    reportError(a.text);
+                else
+                    Check(false, "a timer without a time-out");
+            },
+            carried);
+    }
+
     void step() {
         switch (m_input.ConsumeIntegralInRange<int>(0, 13)) {
         case 0: click(); break;
         case 1: m_clicksOnConnecting += m_clicksOnConnecting < 2 ? 1 : 0; break;
-        case 2: QCoreApplication::processEvents(); break;
+        case 2: m_network.deliver(); break;
         case 3: m_network.answerLookup(true); break;
         case 4:
             ++m_lookupFailures;
@@ -108,26 +120,33 @@ private:
         case 9: m_network.serverClose(); break;
         case 10: m_network.serverReset(); break;
         case 11: {
-            const int errors[] = {EPIPE, ECONNRESET, ENOBUFS};
-            m_network.failSends(errors[m_input.ConsumeIntegralInRange<int>(0, 2)]);
+            const struct {
+                int code;
+                const char* message;
+            } failures[] = {
+                {10054, "Broken pipe"}, {10054, "Connection reset by peer"}, {10055, "No buffer space available"}};
+            const auto& failure = failures[m_input.ConsumeIntegralInRange<int>(0, 2)];
+            m_network.failSends(failure.code, failure.message);
             break;
         }
-        case 12: m_network.limitNextSend(m_input.ConsumeIntegralInRange<std::size_t>(1, 96)); break;
-        case 13:
-            m_fetch->abandon();
-            m_abandoned = true;
-            break;
+        case 12: m_network.deliver(m_input.ConsumeIntegralInRange<std::size_t>(1, 96)); break;
+        case 13: giveUp(); break;
         }
     }
 
+    void giveUp() {
+        m_fetch.handle(event::GiveUp{});
+        m_abandoned = true;
+    }
+
     void click() {
-        const bool wasConnected = m_fetch->isConnected();
+        const bool wasConnected = m_fetch.isConnected();
         const bool outer = !m_inClick;
         m_inClick = true;
         m_stopping = wasConnected;
-        m_fetch->refreshOrStop();
+        m_fetch.handle(event::RefreshOrStop{});
         if (wasConnected && !m_abandoned) {
-            Check(!m_fetch->isConnected(), "a stop left the connection open");
+            Check(!m_fetch.isConnected(), "a stop left the connection open");
             Check(m_phase == Phase::Idle, "a stop did not end the fetch at once");
         }
         if (outer) m_inClick = false;
@@ -137,22 +156,22 @@ private:
     // Where the fetch stands between steps.
     void checkState() {
         Check(m_network.openConnections() <= 1, "more than one connection open");
-        Check(m_fetch->pageBuffer().size() <= StatusFetch::kMaxPageBytes, "PageBuffer passed its bound");
-        Check(m_fetch->pageBuffer() == m_expectedBuffer, "PageBuffer changed without a data text or was not emptied");
+        Check(m_fetch.pageBuffer().size() <= FetchMachine::kMaxPageBytes, "PageBuffer passed its bound");
+        Check(m_fetch.pageBuffer() == m_expectedBuffer, "PageBuffer changed without a data text or was not emptied");
         Check(!m_errorDue, "the fetch ended on a failure that was never shown");
         if (m_abandoned) {
-            Check(!m_fetch->isConnected() && !m_fetch->isConnecting(), "a connection after the program's end");
+            Check(!m_fetch.isConnected() && !m_fetch.isConnecting(), "a connection after the program's end");
             Check(m_network.openConnections() == 0, "a descriptor open after the program's end");
             return;
         }
-        Check(m_running == (m_fetch->isConnected() || m_fetch->isConnecting()),
+        Check(m_running == (m_fetch.isConnected() || m_fetch.isConnecting()),
               "the fetch runs without a connection or connects without running");
-        if (m_fetch->isConnected()) {
+        if (m_fetch.isConnected()) {
             Check(m_phase == Phase::Receiving, "connected outside the receiving stage");
             Check(current() == &m_network.connections()[m_countedIndex],
                   "the connected socket is not the one whose events count");
         }
-        if (m_fetch->isConnecting())
+        if (m_fetch.isConnecting())
             Check(m_phase == Phase::Opening || m_phase == Phase::Connecting, "connecting outside the opening stage");
     }
 
@@ -162,7 +181,7 @@ private:
         Check(!m_abandoned, "a start after the program's end");
         Check(m_inClick, "a start without the command");
         Check(m_phase != Phase::Receiving && m_phase != Phase::Closing, "a start while receiving");
-        Check(current() == nullptr || m_fetch->isConnecting(), "a start beside an open connection");
+        Check(current() == nullptr || m_fetch.isConnecting(), "a start beside an open connection");
         m_phase = Phase::Opening;
         m_endedFrom = Phase::Idle;
         m_running = true;
@@ -180,7 +199,7 @@ private:
             }
         } else if (text == kConnected) {
             Check(m_phase == Phase::Connecting, "the connected text before the connecting text");
-            Check(m_fetch->isConnected(), "the connected text while not connected");
+            Check(m_fetch.isConnected(), "the connected text while not connected");
             const ScriptedConnection* connection = current();
             Check(connection && connection->outcome == ConnectOutcome::Connected, "connected on a connection not made");
             m_countedIndex = m_network.connections().size() - 1;
@@ -191,18 +210,18 @@ private:
             Check(m_phase == Phase::Receiving, "a data text outside the receiving stage");
             const std::string number =
                 text.substr(kReceivingHead.size(), text.size() - kReceivingHead.size() - kReceivingTail.size());
-            Check(number == std::to_string(m_fetch->pageBuffer().size()),
+            Check(number == std::to_string(m_fetch.pageBuffer().size()),
                   "the data text does not show PageBuffer's length");
-            Check(m_fetch->pageBuffer().size() > m_shown.size(), "a data text without new bytes");
+            Check(m_fetch.pageBuffer().size() > m_shown.size(), "a data text without new bytes");
             const std::string& sent = m_network.connections()[m_countedIndex].sent;
-            Check(m_fetch->pageBuffer() == sent.substr(0, m_fetch->pageBuffer().size()),
+            Check(m_fetch.pageBuffer() == sent.substr(0, m_fetch.pageBuffer().size()),
                   "PageBuffer is not what the counted connection's server sent");
-            m_shown = m_fetch->pageBuffer();
+            m_shown = m_fetch.pageBuffer();
             m_expectedBuffer = m_shown;
         } else if (text == kDone) {
             Check(m_phase == Phase::Receiving, "\"Все\" outside the receiving stage");
-            Check(!m_fetch->stoppedByUser(), "\"Все\" after a stop");
-            Check(!m_fetch->isConnected(), "\"Все\" while connected");
+            Check(!m_fetch.stoppedByUser(), "\"Все\" after a stop");
+            Check(!m_fetch.isConnected(), "\"Все\" while connected");
             const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
             Check(connection.closedByServer || connection.reset || connection.sendFailure != 0,
                   "\"Все\" while the server still holds the connection");
@@ -211,7 +230,7 @@ private:
         } else if (text == kStopped) {
             Check(m_phase == Phase::Receiving, "\"Остановлено\" outside the receiving stage");
             Check(m_stopping, "\"Остановлено\" without the stop command");
-            Check(m_fetch->stoppedByUser(), "\"Остановлено\" without StoppedByUser");
+            Check(m_fetch.stoppedByUser(), "\"Остановлено\" without StoppedByUser");
             m_phase = Phase::Stopped;
         } else {
             Check(false, "a status text the fetch never shows");
@@ -224,7 +243,7 @@ private:
         Check(!m_pageSeen, "a page handed over twice");
         Check(!page.empty(), "an empty page handed over");
         Check(page == m_shown, "the page differs from what the data texts counted");
-        Check(m_fetch->pageBuffer().empty(), "PageBuffer not emptied when the page is handed over");
+        Check(m_fetch.pageBuffer().empty(), "PageBuffer not emptied when the page is handed over");
         const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
         if (connection.closedByServer && !connection.reset && connection.sendFailure == 0)
             Check(page == connection.sent, "the server closed but the page misses some of its bytes");
@@ -235,7 +254,7 @@ private:
     void onEnded() {
         Check(!m_abandoned, "an end after the program's end");
         Check(m_running, "an end without a start");
-        Check(!m_fetch->isConnected(), "an end while connected");
+        Check(!m_fetch.isConnected(), "an end while connected");
         if (m_phase == Phase::Closing)
             Check(m_pageSeen == !m_shown.empty(), "the page handed over without bytes or held back with them");
         m_errorDue = m_phase == Phase::Opening || m_phase == Phase::Connecting;
@@ -244,7 +263,7 @@ private:
         m_phase = Phase::Idle;
     }
 
-    void reportError(const std::string& message) override {
+    void reportError(const std::string& message) {
         Check(!m_abandoned, "an error shown after the program's end");
         Check(!m_running, "an error shown before the fetch ended");
         const ScriptedConnection* last = m_network.connections().empty() ? nullptr : &m_network.connections().back();
@@ -261,10 +280,8 @@ private:
             const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
             const bool head = message.rfind("Windows socket error: ", 0) == 0;
             const bool recvReset = EndsWith(message, " (10054), on API 'recv'") && connection.reset;
-            const bool sendFailed = (EndsWith(message, " (10054), on API 'send'") &&
-                                     (connection.closedByServer || connection.reset ||
-                                      connection.sendFailure == EPIPE || connection.sendFailure == ECONNRESET)) ||
-                                    (EndsWith(message, " (10055), on API 'send'") && connection.sendFailure == ENOBUFS);
+            const bool sendFailed = (EndsWith(message, " (10054), on API 'send'") && connection.sendFailure == 10054) ||
+                                    (EndsWith(message, " (10055), on API 'send'") && connection.sendFailure == 10055);
             Check(head && (recvReset || sendFailed), "a transfer failure with another text or code than the script's");
             break;
         }
@@ -286,7 +303,7 @@ private:
 
     FuzzedDataProvider& m_input;
     ScriptedNetwork m_network;
-    std::unique_ptr<StatusFetch> m_fetch;
+    FetchMachine m_fetch;
     Phase m_phase = Phase::Idle;
     Phase m_endedFrom = Phase::Idle;
     bool m_running = false;
@@ -304,12 +321,6 @@ private:
 };
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication* application = new QCoreApplication(*argc, *argv);
-    (void)application;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

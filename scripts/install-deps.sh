@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages the project needs to build, test, benchmark, package and run.
-# Generates the ru_RU.UTF-8 locale when it is missing. Idempotent: when everything is
+# Generates the ru_RU.UTF-8 and el_GR.UTF-8 locales when they are missing. Idempotent: when everything is
 # present it only checks and returns.
 set -euo pipefail
 
@@ -34,8 +34,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The tests run the programs under the Russian locale as well.
-if ! locale -a 2>/dev/null | grep -ix 'ru_RU\.utf-\?8' >/dev/null; then
-  echo "Generating the locale ru_RU.UTF-8"
-  $sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
-fi
+# The tests run the programs under the Russian locale as well, and under a Greek one for a
+# system message in a script that Windows-1251 lacks.
+for locale in ru_RU el_GR; do
+  if ! locale -a 2>/dev/null | grep -ix "$locale\.utf-\?8" >/dev/null; then
+    echo "Generating the locale $locale.UTF-8"
+    $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  fi
+done

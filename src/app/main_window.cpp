@@ -193,8 +193,8 @@ void MainWindow::processPage(const std::string& page) {
     showTable(players::ParsePage(page));
 }
 
-void MainWindow::showStatusText(const std::string& cp1251) {
-    m_statusText->setText(text::FromCp1251(cp1251));
+void MainWindow::showStatusText(const std::string& utf8) {
+    m_statusText->setText(QString::fromStdString(utf8));
 }
 
 void MainWindow::showCount() {

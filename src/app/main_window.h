@@ -74,7 +74,7 @@ private:
     bool handleTypedKey(const QKeyEvent& key);
     void filterTextChanged();
     void processPage(const std::string& page);
-    void showStatusText(const std::string& cp1251);
+    void showStatusText(const std::string& utf8);
     void showCount();
     void shutDown();
 

@@ -104,11 +104,7 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
             status = 1;
         }
     }
-    // A name lookup that was given up may still run in Qt's lookup thread, and the end of the
-    // application would wait for it: the process ends here, without tearing the application down.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
+    return status;
 }
 #endif
 

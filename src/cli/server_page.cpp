@@ -5,10 +5,10 @@
 #include "cli/stop_signals.h"
 #include "fetch/fetch_once.h"
 #include "fetch/status_fetch.h"
-#include "text/codepage1251.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QObject>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,14 +25,16 @@ ServerPage::~ServerPage() = default;
 
 FetchedPage ServerPage::fetch(bool showStatus) {
     FetchedPage result;
+    if (stopped()) return result;
     fetch::FetchOutcome outcome = fetch::FetchOnce(
         m_server,
         [showStatus](const std::string& text) {
-            if (showStatus) std::fprintf(stderr, "%s\n", text::Cp1251ToUtf8(text).c_str());
+            if (showStatus) std::fprintf(stderr, "%s\n", text.c_str());
         },
-        m_timeout);
+        m_timeout, m_stopSignals.get(), m_stopSignals ? SIGNAL(stopRequested()) : nullptr);
+    if (stopped()) return result;
     if (!outcome.error.empty())
-        result.error = text::Cp1251ToUtf8(outcome.error);
+        result.error = outcome.error;
     else if (!outcome.page)
         result.error = "the status server " + m_server.host + " port " + std::to_string(m_server.port) +
                        " closed the connection without sending anything";

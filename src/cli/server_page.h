@@ -29,7 +29,7 @@ public:
     ServerPage(const ServerPage&) = delete;
     ServerPage& operator=(const ServerPage&) = delete;
 
-    // One fetch; showStatus writes every status text on standard error, one per line.
+    // One fetch; showStatus writes every status text on standard error, one per line. After a stop signal: neither bytes nor an error.
     FetchedPage fetch(bool showStatus);
 
     // From now on SIGINT and SIGTERM end fetch() and waitUntil() early instead of the program.

@@ -3,12 +3,16 @@
 
 #include <QObject>
 
+#include <csignal>
+
 class QSocketNotifier;
 
 namespace varkon::cli {
 
 // SIGINT and SIGTERM as a request to stop, seen on the Qt event loop: the signal handler only
-// writes a byte to a pipe, so the program stops between two of its own steps, never inside one.
+// sets a flag and writes a byte to a pipe, so the program stops between two of its own steps,
+// never inside one, and returns from main as usual. The handlers that were there before come
+// back when the object goes.
 class StopSignals : public QObject {
     Q_OBJECT
 public:
@@ -16,11 +20,11 @@ public:
     explicit StopSignals(QObject* parent = nullptr);
     ~StopSignals() override;
 
-    // True once a stop signal came and the event loop saw it.
-    bool stopped() const { return m_stopped; }
+    // True once a stop signal came.
+    bool stopped() const;
 
 signals:
-    // A stop signal came; every running event loop of the application has been told to end.
+    // A stop signal came (emitted on the event loop, once per signal).
     void stopRequested();
 
 private:
@@ -28,7 +32,9 @@ private:
 
     int m_pipe[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
-    bool m_stopped = false;
+    struct sigaction m_previousInterrupt {};
+    struct sigaction m_previousTerminate {};
+    bool m_installed = false;
 };
 
 } // namespace varkon::cli

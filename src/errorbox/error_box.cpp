@@ -2,7 +2,6 @@
 #include "errorbox/error_box.h"
 
 #include "errorbox/error_box_rules.h"
-#include "text/qstring1251.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -19,7 +18,7 @@ void ErrorBox::setPresenter(Presenter presenter) {
 }
 
 std::string ErrorBox::applicationCaption() {
-    return ErrorBoxCaption(text::ToCp1251(QCoreApplication::applicationFilePath()));
+    return ErrorBoxCaption(QCoreApplication::applicationFilePath().toStdString());
 }
 
 void ErrorBox::reportError(const std::string& message) {
@@ -32,8 +31,8 @@ void ErrorBox::reportError(const std::string& message) {
 }
 
 void ErrorBox::showMessageBox(const std::string& text, const std::string& caption) const {
-    QMessageBox box(QMessageBox::Critical, text::FromCp1251(caption), text::FromCp1251(text), QMessageBox::Ok,
-                    m_parent);
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, m_parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -15,7 +15,7 @@ namespace varkon::errorbox {
 // replaced, so tests see exactly what a user would without a box on screen.
 class ErrorBox : public report::ErrorReporter {
 public:
-    // Shows one box; text and caption are Windows-1251 bytes. Runs until the box is closed.
+    // Shows one box; text and caption are UTF-8. Runs until the box is closed.
     using Presenter = std::function<void(const std::string& text, const std::string& caption)>;
 
     // Application-modal boxes centred over parent (or the screen when none).
@@ -25,7 +25,7 @@ public:
     void setPresenter(Presenter presenter);
     // Shows message by the text rule under the caption for the running program.
     void reportError(const std::string& message) override;
-    // The caption for the running program (QCoreApplication's file path), in Windows-1251 bytes.
+    // The caption for the running program (QCoreApplication's file path), in UTF-8.
     static std::string applicationCaption();
 
 private:

@@ -1,29 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "fetch/client_socket.h"
 
-#include "text/codepage1251.h"
-#include "text/qstring1251.h"
-
-#include <QHostAddress>
-#include <QHostInfo>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <arpa/inet.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace varkon::fetch {
 
 namespace {
 
-// One readAvailable call stops after this much even if a fast sender keeps the socket readable.
+// One read stops after this much even if a fast sender keeps the socket readable.
 constexpr std::size_t kMaxReadPerCall = 8u << 20;
 constexpr std::size_t kReadChunk = 64u << 10;
 
@@ -52,12 +53,68 @@ std::string LocaleTextToUtf8(std::string_view text) {
     return output;
 }
 
-// The system's message for an error number, as the user's locale words it, in Windows-1251.
-std::string SystemMessage(int errorNumber) {
-    return text::Utf8ToCp1251(LocaleTextToUtf8(std::strerror(errorNumber)));
+// An address in its usual text form ("192.0.2.10", "::1", "fe80::1%2" with its scope).
+std::string AddressText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        return text;
+    }
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+    std::string result = text;
+    if (v6.sin6_scope_id != 0) {
+        result += '%';
+        result += std::to_string(v6.sin6_scope_id);
+    }
+    return result;
+}
+
+// The socket address for the text form of AddressText and a port; false when text is no address.
+bool SocketAddress(const std::string& text, std::uint16_t port, sockaddr_storage& storage, socklen_t& length) {
+    storage = {};
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    if (::inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        length = sizeof(sockaddr_in);
+        return true;
+    }
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    const std::size_t percent = text.find('%');
+    if (::inet_pton(AF_INET6, text.substr(0, percent).c_str(), &v6->sin6_addr) != 1) return false;
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    if (percent != std::string::npos)
+        v6->sin6_scope_id = std::uint32_t(std::strtoul(text.c_str() + percent + 1, nullptr, 10));
+    length = sizeof(sockaddr_in6);
+    return true;
+}
+
+// Why a lookup found no address, in the words of Qt's own lookup (and its translations).
+std::string LookupFailureMessage(const ResolvedHost& answer) {
+    if (answer.error == 0) return "No address for the host";
+    if (answer.error == EAI_NONAME || answer.error == EAI_FAIL
+#ifdef EAI_NODATA
+        || answer.error == EAI_NODATA
+#endif
+    )
+        return QCoreApplication::translate("QHostInfoAgent", "Host not found").toStdString();
+    return LocaleTextToUtf8(::gai_strerror(answer.error));
 }
 
 } // namespace
+
+// Carries a lookup's answer from its thread to the socket while the socket still waits for it.
+struct ClientSocket::LookupRelay {
+    std::mutex mutex;
+    ClientSocket* socket = nullptr; // cleared when the attempt is given up or the socket goes
+};
+
+std::string SystemMessage(int errorNumber) {
+    return LocaleTextToUtf8(std::strerror(errorNumber));
+}
 
 int WinsockErrorCode(int errorNumber) {
     switch (errorNumber) {
@@ -83,81 +140,36 @@ int WinsockErrorCode(int errorNumber) {
     }
 }
 
-std::string WindowsSocketErrorText(std::string_view message, int code, std::string_view api) {
-    while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.remove_suffix(1);
-    return "Windows socket error: " + std::string(message) + " (" + std::to_string(code) + "), on API '" +
-           std::string(api) + "'";
-}
-
-std::string AsyncSocketErrorText(int code) {
-    return "Asynchronous socket error " + std::to_string(code);
-}
-
-ClientSocket::ClientSocket(report::ErrorReporter& errors, QObject* parent, const SocketSystem& system)
-    : QObject(parent), m_errors(errors), m_system(system) {
+ClientSocket::ClientSocket(QObject* parent, const SocketSystem& system) : QObject(parent), m_system(system) {
     setObjectName(QStringLiteral("clientSocket"));
 }
 
 ClientSocket::~ClientSocket() {
-    abandonAttempt();
+    release();
 }
 
-void ClientSocket::setHost(const std::string& host) {
-    m_host = host;
-}
-
-void ClientSocket::setPort(quint16 port) {
-    m_port = port;
-}
-
-void ClientSocket::open() {
-    if (m_state == State::Active) return;
-    abandonAttempt();
-    m_state = State::LookingUp;
-    const quint64 attempt = m_attempt;
-    // A fresh context per attempt; every result is checked against the attempt number,
-    // so a given-up attempt never counts.
-    QObject* context = new QObject(this);
-    m_lookupContext = context;
-    const QString host = QString::fromStdString(m_host);
-    QHostAddress literal;
-    if (literal.setAddress(host)) {
-        QHostInfo info;
-        info.setAddresses({literal});
-        QTimer::singleShot(0, context, [this, attempt, info, context] {
-            context->deleteLater();
-            lookupFinished(attempt, info);
-        });
-    } else {
-        m_nameLookupPending = true;
-        m_system.lookupHost(host, context, [this, attempt, context](const QHostInfo& info) {
-            context->deleteLater();
-            lookupFinished(attempt, info);
-        });
+void ClientSocket::carryOut(const FetchAction& action) {
+    if (const auto* lookUpAction = std::get_if<action::LookUp>(&action)) {
+        lookUp(*lookUpAction);
+    } else if (const auto* connect = std::get_if<action::Connect>(&action)) {
+        connectTo(*connect);
+    } else if (const auto* send = std::get_if<action::Send>(&action)) {
+        sendBytes(*send);
+    } else if (const auto* close = std::get_if<action::Close>(&action)) {
+        if (close->attempt == m_attempt) release();
     }
 }
 
-void ClientSocket::close() {
-    if (m_state == State::Active) {
-        abandonAttempt();
-        emit disconnected();
-        return;
+void ClientSocket::deliver(const FetchEvent& event) {
+    if (m_events) m_events->handle(event);
+}
+
+void ClientSocket::release() {
+    if (m_lookup) {
+        const std::lock_guard lock(m_lookup->mutex);
+        m_lookup->socket = nullptr;
     }
-    abandonAttempt();
-}
-
-void ClientSocket::abandonAttempt() {
-    ++m_attempt;
-    // Qt 6.4 leaks the slot of a name lookup whose context dies before the answer, so
-    // such a context lives on until the answer comes, which the attempt number then ignores.
-    if (m_lookupContext && !m_nameLookupPending) delete m_lookupContext;
-    m_lookupContext = nullptr;
-    m_nameLookupPending = false;
-    releaseDescriptor();
-    m_state = State::Idle;
-}
-
-void ClientSocket::releaseDescriptor() {
+    m_lookup.reset();
     for (QSocketNotifier** notifier : {&m_readNotifier, &m_writeNotifier}) {
         if (*notifier) {
             (*notifier)->setEnabled(false);
@@ -171,57 +183,63 @@ void ClientSocket::releaseDescriptor() {
     }
     m_pendingOutput.clear();
     m_pendingReadError = 0;
-    m_peerAddress.clear();
+    m_state = State::Idle;
 }
 
-void ClientSocket::lookupFinished(quint64 attempt, const QHostInfo& info) {
-    if (attempt != m_attempt || m_state != State::LookingUp) return;
-    m_lookupContext = nullptr;
-    m_nameLookupPending = false;
-
-    const QList<QHostAddress> addresses = info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>{};
-    const QHostAddress* chosen = nullptr;
-    for (const QHostAddress& address : addresses) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-            chosen = &address;
-            break;
-        }
-    }
-    for (const QHostAddress& address : addresses) {
-        if (chosen) break;
-        if (address.protocol() == QAbstractSocket::IPv6Protocol) chosen = &address;
-    }
-    if (!chosen) {
-        m_state = State::Idle;
-        const QString reason =
-            info.error() == QHostInfo::NoError ? QStringLiteral("No address for the host") : info.errorString();
-        m_errors.reportError(WindowsSocketErrorText(text::ToCp1251(reason), kLookupFailedCode, "ASync Lookup"));
+void ClientSocket::lookUp(const action::LookUp& lookUp) {
+    release();
+    m_attempt = lookUp.attempt;
+    m_state = State::LookingUp;
+    const Attempt attempt = lookUp.attempt;
+    sockaddr_storage literal;
+    socklen_t length = 0;
+    if (SocketAddress(lookUp.host, 0, literal, length)) {
+        // An address needs no lookup, but its answer comes later all the same, as a lookup's would.
+        ResolvedHost answer;
+        answer.addresses.push_back(literal);
+        QTimer::singleShot(0, this, [this, attempt, answer] { lookupFinished(attempt, answer); });
         return;
     }
-    const QHostAddress address = *chosen;
-    m_state = State::Connecting;
-    emit connecting();
-    if (attempt != m_attempt || m_state != State::Connecting) return;
-    startConnection(address);
+    auto relay = std::make_shared<LookupRelay>();
+    relay->socket = this;
+    m_lookup = relay;
+    std::thread([relay, resolve = m_system.resolve, host = lookUp.host, attempt] {
+        ResolvedHost answer = resolve(host);
+        const std::lock_guard lock(relay->mutex);
+        if (!relay->socket) return;
+        ClientSocket* socket = relay->socket;
+        QMetaObject::invokeMethod(
+            socket, [socket, attempt, answer = std::move(answer)] { socket->lookupFinished(attempt, answer); },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
-void ClientSocket::startConnection(const QHostAddress& address) {
-    sockaddr_storage storage{};
+void ClientSocket::lookupFinished(Attempt attempt, const ResolvedHost& answer) {
+    if (!isCurrent(attempt, State::LookingUp)) return;
+    m_lookup.reset();
+    const sockaddr_storage* chosen = nullptr;
+    for (int family : {AF_INET, AF_INET6}) {
+        for (const sockaddr_storage& address : answer.addresses) {
+            if (!chosen && address.ss_family == family) chosen = &address;
+        }
+    }
+    if (!chosen) {
+        const std::string message = LookupFailureMessage(answer);
+        release();
+        deliver(event::LookupFailed{attempt, message});
+        return;
+    }
+    deliver(event::LookupDone{attempt, AddressText(*chosen)});
+}
+
+void ClientSocket::connectTo(const action::Connect& connect) {
+    if (!isCurrent(connect.attempt, State::LookingUp)) return;
+    m_state = State::Connecting;
+    sockaddr_storage storage;
     socklen_t length = 0;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(m_port);
-        v4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        length = sizeof(sockaddr_in);
-    } else {
-        auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(m_port);
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::memcpy(&v6->sin6_addr, &bytes, sizeof bytes);
-        v6->sin6_scope_id = address.scopeId().toUInt();
-        length = sizeof(sockaddr_in6);
+    if (!SocketAddress(connect.address, connect.port, storage, length)) {
+        failConnection(EAFNOSUPPORT);
+        return;
     }
     m_descriptor = m_system.socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_descriptor < 0) {
@@ -236,19 +254,20 @@ void ClientSocket::startConnection(const QHostAddress& address) {
         return;
     }
     m_writeNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, &ClientSocket::onWritable);
+    QObject::connect(m_writeNotifier, &QSocketNotifier::activated, this, &ClientSocket::onWritable);
 }
 
+// The attempt is released before the event goes out, so that whatever the event leads to may open the next one.
 void ClientSocket::failConnection(int errorNumber) {
-    abandonAttempt();
-    m_errors.reportError(AsyncSocketErrorText(WinsockErrorCode(errorNumber)));
+    const Attempt attempt = m_attempt;
+    release();
+    deliver(event::ConnectFailed{attempt, WinsockErrorCode(errorNumber)});
 }
 
-void ClientSocket::failOnApi(int errorNumber, const char* api) {
-    const bool wasActive = m_state == State::Active;
-    abandonAttempt();
-    if (wasActive) emit disconnected();
-    m_errors.reportError(WindowsSocketErrorText(SystemMessage(errorNumber), WinsockErrorCode(errorNumber), api));
+void ClientSocket::failOnApi(int errorNumber, Operation operation) {
+    const Attempt attempt = m_attempt;
+    release();
+    deliver(event::CallFailed{attempt, WinsockErrorCode(errorNumber), SystemMessage(errorNumber), operation});
 }
 
 void ClientSocket::onWritable() {
@@ -273,46 +292,39 @@ void ClientSocket::onWritable() {
         failConnection(peerError == ENOTCONN ? ECONNREFUSED : peerError);
         return;
     }
-    m_peerAddress = QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString().toStdString();
     m_writeNotifier->setEnabled(false);
     m_readNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &ClientSocket::onReadable);
+    QObject::connect(m_readNotifier, &QSocketNotifier::activated, this, &ClientSocket::onReadable);
     m_state = State::Active;
-    emit connected();
+    deliver(event::Connected{m_attempt, AddressText(peer)});
 }
 
 void ClientSocket::onReadable() {
     if (m_state != State::Active) return;
+    const Attempt attempt = m_attempt;
     // Like the Windows Sockets read notice, the next one comes only after a read.
     m_readNotifier->setEnabled(false);
-    if (m_pendingReadError == 0) {
-        char probe;
-        const ssize_t peeked = m_system.recv(m_descriptor, &probe, 1, MSG_PEEK);
-        const int peekError = peeked < 0 ? errno : 0;
-        if (peeked == 0) {
-            abandonAttempt();
-            emit disconnected();
+    char probe;
+    const ssize_t peeked = m_system.recv(m_descriptor, &probe, 1, MSG_PEEK);
+    const int peekError = peeked < 0 ? errno : 0;
+    if (peeked == 0) {
+        release();
+        deliver(event::PeerClosed{attempt});
+        return;
+    }
+    if (peeked < 0) {
+        if (peekError == EAGAIN || peekError == EWOULDBLOCK || peekError == EINTR) {
+            m_readNotifier->setEnabled(true);
             return;
         }
-        if (peeked < 0) {
-            if (peekError == EAGAIN || peekError == EWOULDBLOCK || peekError == EINTR) {
-                m_readNotifier->setEnabled(true);
-                return;
-            }
-            m_pendingReadError = peekError;
-        }
+        failOnApi(peekError, Operation::Receive);
+        return;
     }
-    emit dataAvailable();
-}
-
-std::optional<std::string> ClientSocket::readAvailable() {
-    if (m_state != State::Active) return std::string{};
     std::string received;
-    int error = m_pendingReadError;
-    m_pendingReadError = 0;
+    int error = 0;
     // One chunk for the socket's life: a read costs no allocation or zero-filling of a whole chunk.
     if (m_readChunk.empty()) m_readChunk.resize(kReadChunk);
-    while (error == 0 && received.size() < kMaxReadPerCall) {
+    while (received.size() < kMaxReadPerCall) {
         const ssize_t count = m_system.recv(m_descriptor, m_readChunk.data(), m_readChunk.size(), 0);
         if (count < 0) {
             const int recvError = errno;
@@ -324,46 +336,48 @@ std::optional<std::string> ClientSocket::readAvailable() {
         if (std::size_t(count) < m_readChunk.size()) break;
     }
     if (error != 0 && received.empty()) {
-        failOnApi(error, "recv");
-        return std::nullopt;
+        failOnApi(error, Operation::Receive);
+        return;
     }
+    deliver(event::Received{attempt, received});
+    if (!isCurrent(attempt, State::Active)) return;
     if (error != 0) {
-        // Deliver what arrived first; the failure follows as the next read.
+        // What arrived first has been delivered; the failure follows as the next read.
         m_pendingReadError = error;
-        const quint64 attempt = m_attempt;
-        QTimer::singleShot(0, this, [this, attempt] {
-            if (attempt == m_attempt && m_state == State::Active) emit dataAvailable();
-        });
-        return received;
+        QTimer::singleShot(0, this, [this, attempt] { failPendingRead(attempt); });
+        return;
     }
     m_readNotifier->setEnabled(true);
-    return received;
 }
 
-bool ClientSocket::sendText(std::string_view text) {
-    if (m_state != State::Active) return false;
+void ClientSocket::failPendingRead(Attempt attempt) {
+    if (!isCurrent(attempt, State::Active) || m_pendingReadError == 0) return;
+    failOnApi(m_pendingReadError, Operation::Receive);
+}
+
+void ClientSocket::sendBytes(const action::Send& send) {
+    if (!isCurrent(send.attempt, State::Active)) return;
     if (!m_pendingOutput.empty()) {
-        m_pendingOutput.append(text);
-        return true;
+        m_pendingOutput.append(send.bytes);
+        return;
     }
     ssize_t sent;
     int sendError;
     do {
-        sent = m_system.send(m_descriptor, text.data(), text.size(), MSG_NOSIGNAL);
+        sent = m_system.send(m_descriptor, send.bytes.data(), send.bytes.size(), MSG_NOSIGNAL);
         sendError = sent < 0 ? errno : 0;
     } while (sendError == EINTR);
     if (sent < 0) {
         if (sendError != EAGAIN && sendError != EWOULDBLOCK) {
-            failOnApi(sendError, "send");
-            return false;
+            failOnApi(sendError, Operation::Send);
+            return;
         }
         sent = 0;
     }
-    if (std::size_t(sent) < text.size()) {
-        m_pendingOutput.assign(text.substr(std::size_t(sent)));
+    if (std::size_t(sent) < send.bytes.size()) {
+        m_pendingOutput.assign(send.bytes, std::size_t(sent));
         m_writeNotifier->setEnabled(true);
     }
-    return true;
 }
 
 void ClientSocket::flushPendingOutput() {
@@ -373,7 +387,7 @@ void ClientSocket::flushPendingOutput() {
             const int sendError = errno;
             if (sendError == EINTR) continue;
             if (sendError == EAGAIN || sendError == EWOULDBLOCK) return;
-            failOnApi(sendError, "send");
+            failOnApi(sendError, Operation::Send);
             return;
         }
         m_pendingOutput.erase(0, std::size_t(sent));

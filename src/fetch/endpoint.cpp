@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fetch/endpoint.h"
 
-#include <arpa/inet.h>
-
 #include <cstdlib>
 #include <utility>
 
@@ -27,14 +25,59 @@ bool IsHostName(std::string_view text) {
     return true;
 }
 
-bool IsIpv6Literal(std::string_view text) {
-    if (text.empty() || text.size() >= INET6_ADDRSTRLEN) return false;
-    std::string copy(text);
-    unsigned char address[16];
-    return inet_pton(AF_INET6, copy.c_str(), address) == 1;
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-std::optional<quint16> ParsePort(std::string_view text) {
+// A dotted decimal IPv4 address: four numbers 0-255 without leading zeros.
+bool IsIpv4Text(std::string_view text) {
+    int parts = 0;
+    while (true) {
+        std::size_t digits = 0;
+        unsigned value = 0;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+            value = value * 10 + unsigned(text[digits] - '0');
+            if (++digits > 3) return false;
+        }
+        if (digits == 0 || value > 255 || (digits > 1 && text[0] == '0')) return false;
+        ++parts;
+        text.remove_prefix(digits);
+        if (text.empty()) return parts == 4;
+        if (text.front() != '.' || parts == 4) return false;
+        text.remove_prefix(1);
+    }
+}
+
+// An IPv6 address in its text forms: eight groups of one to four hex digits, "::" once for a run
+// of zero groups, and the last two groups as a dotted IPv4 address if wanted.
+bool IsIpv6Literal(std::string_view text) {
+    const std::size_t gap = text.find("::");
+    if (gap != std::string_view::npos && text.find("::", gap + 1) != std::string_view::npos) return false;
+    // The groups on one side of the gap; -1 when malformed. An IPv4 tail counts as two groups.
+    const auto groups = [](std::string_view side, bool last) -> int {
+        if (side.empty()) return 0;
+        int count = 0;
+        while (true) {
+            const std::size_t colon = side.find(':');
+            const std::string_view group = side.substr(0, colon);
+            if (colon == std::string_view::npos && last && group.find('.') != std::string_view::npos)
+                return IsIpv4Text(group) ? count + 2 : -1;
+            if (group.empty() || group.size() > 4) return -1;
+            for (char c : group) {
+                if (!IsHexDigit(c)) return -1;
+            }
+            ++count;
+            if (colon == std::string_view::npos) return count;
+            side.remove_prefix(colon + 1);
+        }
+    };
+    if (gap == std::string_view::npos) return groups(text, true) == 8;
+    const int before = groups(text.substr(0, gap), false);
+    const int after = groups(text.substr(gap + 2), true);
+    return before >= 0 && after >= 0 && before + after <= 7;
+}
+
+std::optional<std::uint16_t> ParsePort(std::string_view text) {
     if (text.empty() || text.size() > 5) return std::nullopt;
     unsigned value = 0;
     for (char c : text) {
@@ -42,7 +85,7 @@ std::optional<quint16> ParsePort(std::string_view text) {
         value = value * 10 + unsigned(c - '0');
     }
     if (value == 0 || value > 65535) return std::nullopt;
-    return quint16(value);
+    return std::uint16_t(value);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QtGlobal>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +13,7 @@ namespace varkon::fetch {
 // A status server: a host name or an address literal (IPv6 without brackets) and a TCP port.
 struct Endpoint {
     std::string host;
-    quint16 port = 80;
+    std::uint16_t port = 80;
 };
 
 // The name of the one environment variable the program reads.

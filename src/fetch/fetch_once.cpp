@@ -5,7 +5,6 @@
 #include "report/error_reporter.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 namespace varkon::fetch {
 
@@ -24,68 +23,30 @@ private:
 
 } // namespace
 
-std::string TimeoutText(WaitStage stage, const Endpoint& server, std::chrono::seconds timeout) {
-    const std::string where = server.host + " port " + std::to_string(server.port);
-    const std::string after = " in " + std::to_string(timeout.count()) + " s";
-    switch (stage) {
-    case WaitStage::NameLookup: return "no answer to the name lookup of " + server.host + after;
-    case WaitStage::Connection: return "no answer to the connection attempt to " + where + after;
-    case WaitStage::Data: break;
-    }
-    return "no data from " + where + after;
-}
-
-FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const std::string& cp1251)>& onStatus,
-                       std::chrono::seconds timeout) {
+FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const std::string& utf8)>& onStatus,
+                       std::chrono::seconds timeout, const QObject* stopper, const char* stopSignal) {
     QEventLoop loop;
-    // One timer for the stage the fetch waits in, started again by every step forward (each
-    // one shows a status text), so that a slow but steady server is never cut off. Declared
-    // before the fetch, whose handlers use it. When it runs out, the fetch is given up
-    // without a signal and the loop ends at once.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    WaitStage stage = WaitStage::NameLookup;
-    bool timedOut = false;
     bool ended = false;
-    const auto end = [&] {
-        ended = true;
-        loop.quit();
-    };
     FetchOutcome outcome;
     FirstErrorReporter errors;
-    StatusFetch fetch(server, errors);
+    StatusFetch fetch(server, errors, nullptr, RealSocketSystem(), timeout);
     QObject::connect(&fetch, &StatusFetch::statusText, [&](const std::string& text) {
         if (onStatus) onStatus(text);
     });
     QObject::connect(&fetch, &StatusFetch::pageReceived, [&](const std::string& page) { outcome.page = page; });
     // A failure's report follows the end within the same call, so it is recorded before the loop returns.
-    QObject::connect(&fetch, &StatusFetch::fetchEnded, end);
-
-    const auto enter = [&](WaitStage next) {
-        stage = next;
-        if (timeout.count() > 0) watchdog.start(std::chrono::milliseconds(timeout));
-    };
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        timedOut = true;
-        fetch.abandon();
-        end();
+    QObject::connect(&fetch, &StatusFetch::fetchEnded, [&] {
+        ended = true;
+        loop.quit();
     });
-    QObject::connect(&fetch, &StatusFetch::statusText, [&] {
-        if (fetch.isConnected())
-            enter(WaitStage::Data);
-        else if (fetch.isConnecting())
-            enter(WaitStage::Connection);
-        else
-            watchdog.stop();
-    });
-    enter(WaitStage::NameLookup);
+    if (stopper && stopSignal) QObject::connect(stopper, stopSignal, &loop, SLOT(quit()));
     fetch.refreshOrStop();
     if (!ended) loop.exec();
-    outcome.error = errors.first();
-    if (timedOut && outcome.error.empty()) {
+    if (!ended) {
+        fetch.abandon();
         outcome.page.reset();
-        outcome.error = TimeoutText(stage, server, timeout);
     }
+    outcome.error = errors.first();
     return outcome;
 }
 

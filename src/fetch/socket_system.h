@@ -6,17 +6,21 @@
 
 #include <cstddef>
 #include <functional>
-
-class QHostInfo;
-class QObject;
-class QString;
+#include <string>
+#include <vector>
 
 namespace varkon::fetch {
 
+// What a blocking name lookup found: the addresses in the system's order, or why there are none.
+struct ResolvedHost {
+    int error = 0; // 0, or getaddrinfo's EAI_* code
+    std::vector<sockaddr_storage> addresses;
+};
+
 // Every call the client socket makes to the system, in one table, so that a test can fail
-// any of them or replace the network with a script. Each entry has the system call's
-// contract (result, errno); the real table passes straight through, and one indirect call
-// per system call costs nothing next to the call itself.
+// any of them. Each entry has the system call's contract (result, errno); the real table
+// passes straight through, and one indirect call per system call costs nothing next to the
+// call itself.
 struct SocketSystem {
     std::function<int(int domain, int type, int protocol)> socket;
     std::function<int(int descriptor, const sockaddr* address, socklen_t length)> connect;
@@ -25,11 +29,11 @@ struct SocketSystem {
     std::function<ssize_t(int descriptor, const void* bytes, std::size_t size, int flags)> send;
     std::function<ssize_t(int descriptor, void* bytes, std::size_t size, int flags)> recv;
     std::function<int(int descriptor)> close;
-    // Looks a host name up in the background; done runs later on context's thread unless context is gone first.
-    std::function<void(const QString& host, QObject* context, std::function<void(const QHostInfo&)> done)> lookupHost;
+    // Looks host up for a TCP connection and waits for the answer; the socket calls it on a thread of its own.
+    std::function<ResolvedHost(const std::string& host)> resolve;
 };
 
-// The table of the real system calls and Qt's background name lookup.
+// The table of the real system calls (getaddrinfo for the lookup).
 const SocketSystem& RealSocketSystem();
 
 } // namespace varkon::fetch

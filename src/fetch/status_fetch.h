@@ -3,76 +3,73 @@
 
 #include "fetch/client_socket.h"
 #include "fetch/endpoint.h"
+#include "fetch/fetch_machine.h"
 #include "report/error_reporter.h"
 
 #include <QObject>
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
+
+class QTimer;
 
 namespace varkon::fetch {
 
-// One HTTP/1.0 exchange per start with the status server: connect, send the fixed GET
-// request, collect everything until the server closes, then hand the bytes over. Every
-// stage is reported as a status text; no widget is involved, so the window and the
-// command-line program drive the same code on a Qt event loop. The socket is the
-// fetch's own: callers see the fetch's signals and state, never the connection.
-class StatusFetch : public QObject, private report::ErrorReporter {
+// The fetch for Qt programs: the fetch's state machine fed by the refresh/stop command, the
+// connection's events and a timer, its actions turned into Qt signals and error reports. No
+// widget is involved, so the window and the command-line program drive the same code. The
+// connection is the fetch's own: callers see the fetch's signals and state, never the socket.
+class StatusFetch : public QObject, private ActionSink {
     Q_OBJECT
 public:
     // Received text is bounded: a fetch whose PageBuffer would pass this many bytes is stopped.
-    static constexpr std::size_t kMaxPageBytes = std::size_t(256) << 20;
+    static constexpr std::size_t kMaxPageBytes = FetchMachine::kMaxPageBytes;
 
-    // The connection reaches the system through system, which must outlive the fetch.
+    // Over POSIX sockets through system (which must outlive the fetch); a timeout above zero gives each waiting stage that long.
     StatusFetch(Endpoint server, report::ErrorReporter& errors, QObject* parent = nullptr,
-                const SocketSystem& system = RealSocketSystem());
+                const SocketSystem& system = RealSocketSystem(),
+                std::chrono::seconds timeout = std::chrono::seconds(0));
+    // Over another connection (a scripted network), which carries out the connection's actions and hands its events to events().
+    StatusFetch(Endpoint server, report::ErrorReporter& errors, ActionSink& connection, QObject* parent = nullptr);
+    ~StatusFetch() override;
 
     // The refresh/stop command: stops the active fetch, otherwise starts one (giving up a pending start).
     void refreshOrStop();
     // Gives the fetch up for the program's end: the connection is closed and nothing more is emitted or reported.
     void abandon();
     // True while connected to the server, from the connection until its end.
-    bool isConnected() const { return m_clientSocket.isActive(); }
+    bool isConnected() const { return m_machine.isConnected(); }
     // True while the server's name is looked up or the connection is attempted.
-    bool isConnecting() const { return m_clientSocket.isOpening(); }
+    bool isConnecting() const { return m_machine.isConnecting(); }
     // PageBuffer: the bytes received in the current fetch; kept after a stop until the next connection.
-    const std::string& pageBuffer() const { return m_pageBuffer; }
+    const std::string& pageBuffer() const { return m_machine.pageBuffer(); }
     // StoppedByUser: set by a stop, cleared by a start.
-    bool stoppedByUser() const { return m_stoppedByUser; }
+    bool stoppedByUser() const { return m_machine.stoppedByUser(); }
     // The exact request bytes sent on every connection.
-    std::string requestText() const;
+    const std::string& requestText() const { return m_machine.requestText(); }
+    // Where the connection's events go.
+    EventSink& events() { return m_machine; }
 
 signals:
     // A start is about to open the connection: the list forgets its sort column.
     void fetchStarting();
-    // A new status-bar text in Windows-1251 bytes.
-    void statusText(const std::string& cp1251);
+    // A new status-bar text in UTF-8.
+    void statusText(const std::string& utf8);
     // The whole response of a fetch that ended by the server's close with at least one byte; PageBuffer is already empty.
     void pageReceived(const std::string& page);
     // The running fetch has ended, once: after the server's close (and pageReceived), after a stop, or just before a failure's report. A start that gives up a pending one carries it on.
     void fetchEnded();
 
-private slots:
-    void ClientSocket1Connecting();
-    void ClientSocket1Connect();
-    void ClientSocket1Read();
-    void ClientSocket1Disconnect();
-
 private:
-    // The socket's failures pass here: the fetch ends, then the report goes on to the program's reporter.
-    void reportError(const std::string& message) override;
-    void end();
+    void carryOut(const FetchAction& action) override;
 
-    Endpoint m_server;
     report::ErrorReporter& m_errors;
-    ClientSocket m_clientSocket;
-    std::string m_pageBuffer;
-    bool m_stoppedByUser = false;
-    bool m_running = false;
-    bool m_abandoned = false;
+    FetchMachine m_machine;
+    QTimer* m_timer = nullptr;
+    std::unique_ptr<ClientSocket> m_socket;
+    ActionSink* m_connection = nullptr;
 };
-
-// The error text shown when a server's answer passes kMaxPageBytes, in Windows-1251 bytes.
-std::string PageTooLargeText();
 
 } // namespace varkon::fetch

@@ -9,7 +9,7 @@ namespace varkon::report {
 class ErrorReporter {
 public:
     virtual ~ErrorReporter() = default;
-    // Shows or records one error; message is the error's text in Windows-1251 bytes. May run a nested event loop.
+    // Shows or records one error; message is the error's text in UTF-8. May run a nested event loop.
     virtual void reportError(const std::string& message) = 0;
 };
 

@@ -216,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"RussianUtf8", "ru_RU.UTF-8",
                      "varkon-players: Windows socket error: Соединение разорвано другой стороной (10054), on API "
                      "'recv'\n"},
+        LanguageCase{"GreekUtf8", "el_GR.UTF-8",
+                     "varkon-players: Windows socket error: Η σύνδεση έκλεισε από το ταίρι (10054), on API 'recv'\n"},
         LanguageCase{"C", "C",
                      "varkon-players: Windows socket error: Connection reset by peer (10054), on API 'recv'\n"}),
     [](const auto& info) { return std::string(info.param.name); });

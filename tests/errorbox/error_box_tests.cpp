@@ -3,7 +3,6 @@
 #include "errorbox/error_box_rules.h"
 #include "fetch/status_fetch.h"
 #include "test_server.h"
-#include "text/codepage1251.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"AlreadyPeriod", "Done.", "Done."}, TextCase{"Slash", "a/", "a/."},
                       TextCase{"Hyphen", "a-", "a-"}, TextCase{"Comma", "a,", "a,"},
                       TextCase{"Exclamation", "a!", "a!"}, TextCase{"Blank", "a ", "a "}, TextCase{"Empty", "", ""},
-                      TextCase{"CyrillicLastByte", "\xC2\xF1\xE5", "\xC2\xF1\xE5."},
+                      TextCase{"CyrillicLastLetter", "Все", "Все."}, TextCase{"GreekLastLetter", "Σφάλμα", "Σφάλμα."},
                       TextCase{"HighByte", "a\x80", "a\x80."}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -62,8 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Captions, ErrorBoxCaptionTest,
                                            CaptionCase{"PeriodInDirectory", "/build.d/Prog", "Prog"},
                                            CaptionCase{"Bare", "ABC", "Abc"}, CaptionCase{"Empty", "", ""},
                                            CaptionCase{"LeadingPeriod", "/x/.hidden", ""},
-                                           CaptionCase{"Cyrillic", "/x/\xCF\xD0\xCE\xC3\xD0\xC0\xCC\xCC\xC0.exe",
-                                                       "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0"}),
+                                           CaptionCase{"Cyrillic", "/x/ПРОГРАММА.exe", "Программа"},
+                                           CaptionCase{"CyrillicFirstKept", "/x/ЁЖИК", "Ёжик"},
+                                           CaptionCase{"GreekStays", "/x/ΠΡΟΓΡΑΜΜΑ", "ΠΡΟΓΡΑΜΜΑ"},
+                                           CaptionCase{"LatinAfterGreek", "/x/ΩMEGA", "Ωmega"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Shown {
@@ -76,10 +77,10 @@ TEST(ErrorBox, PresenterGetsTheRuleAppliedTextAndTheProgramCaption) {
     std::vector<Shown> shown;
     box.setPresenter([&](const std::string& text, const std::string& caption) { shown.push_back({text, caption}); });
     box.reportError("Windows socket error: Connection reset by peer (10054), on API 'recv'");
-    box.reportError("\xCE\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED\xEE!");
+    box.reportError("Остановлено!");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, "Windows socket error: Connection reset by peer (10054), on API 'recv'");
-    EXPECT_EQ(shown[1].text, "\xCE\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED\xEE!");
+    EXPECT_EQ(shown[1].text, "Остановлено!");
     EXPECT_EQ(shown[0].caption, "error_box_tests");
     EXPECT_EQ(ErrorBox::applicationCaption(), "error_box_tests");
 }
@@ -132,7 +133,7 @@ TEST(ErrorBox, ShowsAModalCriticalBoxWithOneOkButton) {
         shownBox->button(QMessageBox::Ok)->click();
     });
     poll.start();
-    box.reportError(text::Utf8ToCp1251("Ответ сервера больше 256 МиБ"));
+    box.reportError("Ответ сервера больше 256 МиБ");
     EXPECT_EQ(title, QStringLiteral("error_box_tests"));
     EXPECT_EQ(text, QStringLiteral("Ответ сервера больше 256 МиБ."));
     EXPECT_EQ(icon, QMessageBox::Critical);

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
+#include <future>
+#include <memory>
+#include <type_traits>
 
 #include <cerrno>
+#include <netdb.h>
 
 namespace varkon::fetch {
 namespace {
@@ -48,219 +51,200 @@ INSTANTIATE_TEST_SUITE_P(Codes, WinsockErrorCodeTest,
                                            CodeCase{"HostUnreachable", EHOSTUNREACH, 10065}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct TextCase {
-    const char* name;
-    const char* message;
-    int code;
-    const char* api;
-    const char* expected;
-};
+// Drives a ClientSocket as the fetch would and records every event it hands back, one line each.
+class SocketProbe : public EventSink {
+public:
+    explicit SocketProbe(std::uint16_t port) : m_port(port) { socket.setEventSink(this); }
 
-// The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const TextCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class WindowsSocketErrorTextTest : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(WindowsSocketErrorTextTest, FormatsAndTrimsTheSystemMessage) {
-    const TextCase& c = GetParam();
-    EXPECT_EQ(WindowsSocketErrorText(c.message, c.code, c.api), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, WindowsSocketErrorTextTest,
-    ::testing::Values(TextCase{"Plain", "Connection reset by peer", 10054, "recv",
-                               "Windows socket error: Connection reset by peer (10054), on API 'recv'"},
-                      TextCase{"TrailingPeriodsAndBlanks", "Host not found. . ", 11001, "ASync Lookup",
-                               "Windows socket error: Host not found (11001), on API 'ASync Lookup'"},
-                      TextCase{"InnerPeriodKept", "No. such host", 11001, "send",
-                               "Windows socket error: No. such host (11001), on API 'send'"},
-                      TextCase{"EmptyMessage", "...", 10054, "send", "Windows socket error:  (10054), on API 'send'"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(AsyncSocketErrorText, CarriesTheCode) {
-    EXPECT_EQ(AsyncSocketErrorText(10061), "Asynchronous socket error 10061");
-}
-
-// Everything a ClientSocket emits, in order, with Active as each signal saw it.
-struct SocketProbe {
-    explicit SocketProbe() : reporter(events), socket(reporter) {
-        QObject::connect(&socket, &ClientSocket::connecting, [this] { note("connecting"); });
-        QObject::connect(&socket, &ClientSocket::connected, [this] { note("connected"); });
-        QObject::connect(&socket, &ClientSocket::dataAvailable, [this] {
-            note("data");
-            if (auto bytes = socket.readAvailable()) received += *bytes;
-        });
-        QObject::connect(&socket, &ClientSocket::disconnected, [this] { note("disconnected"); });
+    void handle(const FetchEvent& event) override {
+        std::visit(
+            [this](const auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, event::LookupDone>) {
+                    note(e.attempt, "found " + e.address);
+                    if (connectWhenFound) socket.carryOut(action::Connect{e.attempt, e.address, m_port});
+                } else if constexpr (std::is_same_v<E, event::LookupFailed>) {
+                    note(e.attempt, "lookup failed");
+                    lookupMessage = e.message;
+                } else if constexpr (std::is_same_v<E, event::Connected>) {
+                    note(e.attempt, "connected " + e.peerAddress);
+                } else if constexpr (std::is_same_v<E, event::ConnectFailed>) {
+                    note(e.attempt, "connect failed " + std::to_string(e.code));
+                } else if constexpr (std::is_same_v<E, event::Received>) {
+                    received += e.bytes;
+                } else if constexpr (std::is_same_v<E, event::PeerClosed>) {
+                    note(e.attempt, "closed by the server");
+                    socket.carryOut(action::Close{e.attempt});
+                } else if constexpr (std::is_same_v<E, event::CallFailed>) {
+                    note(e.attempt,
+                         "failed on " + std::string(OperationName(e.operation)) + " " + std::to_string(e.code));
+                } else {
+                    note(0, "a command, not the socket's");
+                }
+            },
+            event);
     }
-    void note(const char* event) { events.push_back(std::string(event) + (socket.isActive() ? "+" : "-")); }
+    void note(Attempt attempt, const std::string& what) {
+        events.push_back("#" + std::to_string(attempt) + " " + what + (socket.isActive() ? " +" : " -"));
+    }
+    bool lastIs(const std::string& event) const { return !events.empty() && events.back() == event; }
 
-    std::vector<std::string> events;
-    testing::RecordingReporter reporter;
     ClientSocket socket;
+    std::vector<std::string> events;
     std::string received;
+    std::string lookupMessage;
+    bool connectWhenFound = true;
+
+private:
+    std::uint16_t m_port;
 };
 
-TEST(ClientSocket, OpenReturnsAtOnceAndEventsFollowInOrder) {
-    TestServer server({ConnectionScript{false, {Piece{"hello", std::chrono::milliseconds(50)}}, Ending::Close}});
-    SocketProbe probe;
-    probe.socket.setHost("127.0.0.1");
-    probe.socket.setPort(server.port());
-    probe.socket.open();
+TEST(ClientSocket, LookUpReturnsAtOnceAndEventsFollowInOrder) {
+    TestServer server({ConnectionScript{false, {Piece{"hello", 50ms}}, Ending::Close}});
+    SocketProbe probe(server.port());
+    probe.socket.carryOut(action::LookUp{1, "127.0.0.1"});
     EXPECT_TRUE(probe.events.empty());
     EXPECT_TRUE(probe.socket.isOpening());
-    ASSERT_TRUE(RunUntil([&] { return !probe.events.empty() && probe.events.back() == "disconnected-"; }));
-    EXPECT_EQ(probe.events.front(), "connecting-");
-    EXPECT_EQ(probe.events[1], "connected+");
-    EXPECT_EQ(probe.events[2], "data+");
+    ASSERT_TRUE(RunUntil([&] { return probe.lastIs("#1 closed by the server -"); }));
+    EXPECT_EQ(probe.events, (std::vector<std::string>{"#1 found 127.0.0.1 -", "#1 connected 127.0.0.1 +",
+                                                      "#1 closed by the server -"}));
     EXPECT_EQ(probe.received, "hello");
-    EXPECT_TRUE(probe.reporter.errors.empty());
-    EXPECT_EQ(probe.socket.peerAddressText(), "");
+    EXPECT_FALSE(probe.socket.isActive());
 }
 
-TEST(ClientSocket, CloseFromTheProgramDisconnectsInsideTheCall) {
+// The request goes out as the Send action gives it, and Close ends the connection without an event.
+TEST(ClientSocket, SendsTheBytesAndClosesSilently) {
     TestServer server({ConnectionScript{true, {}, Ending::Hold}});
-    SocketProbe probe;
-    probe.socket.setHost("127.0.0.1");
-    probe.socket.setPort(server.port());
-    probe.socket.open();
+    SocketProbe probe(server.port());
+    probe.socket.carryOut(action::LookUp{7, "127.0.0.1"});
     ASSERT_TRUE(RunUntil([&] { return probe.socket.isActive(); }));
-    EXPECT_EQ(probe.socket.peerAddressText(), "127.0.0.1");
-    probe.socket.close();
-    EXPECT_EQ(probe.events.back(), "disconnected-");
+    probe.socket.carryOut(action::Send{6, "stale attempt\r\n\r\n"});
+    probe.socket.carryOut(action::Send{7, "GET / HTTP/1.0\r\n\r\n"});
+    ASSERT_TRUE(RunUntil([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(server.requests()[0], "GET / HTTP/1.0\r\n\r\n");
+    probe.socket.carryOut(action::Close{6});
+    EXPECT_TRUE(probe.socket.isActive()) << "a Close of another attempt closed the connection";
+    probe.socket.carryOut(action::Close{7});
     EXPECT_FALSE(probe.socket.isActive());
-    probe.socket.close();
-    EXPECT_EQ(std::count(probe.events.begin(), probe.events.end(), "disconnected-"), 1);
+    const std::size_t events = probe.events.size();
+    testing::RunFor(100);
+    EXPECT_EQ(probe.events.size(), events);
 }
 
 TEST(ClientSocket, ClosingWhileOpeningGivesUpWithoutAnyEvent) {
     TestServer server({ConnectionScript{true, {}, Ending::Hold}});
     for (const char* host : {"127.0.0.1", "localhost"}) {
-        SocketProbe probe;
-        probe.socket.setHost(host);
-        probe.socket.setPort(server.port());
-        probe.socket.open();
-        probe.socket.close();
+        SocketProbe probe(server.port());
+        probe.socket.carryOut(action::LookUp{1, host});
+        probe.socket.carryOut(action::Close{1});
         testing::RunFor(200);
         EXPECT_TRUE(probe.events.empty()) << host;
         EXPECT_FALSE(probe.socket.isOpening());
     }
 }
 
+// A new lookup gives up the pending one: only the new attempt's answer comes.
+TEST(ClientSocket, ANewLookupGivesUpThePendingOne) {
+    TestServer server({ConnectionScript{true, {}, Ending::Hold}});
+    SocketProbe probe(server.port());
+    probe.connectWhenFound = false;
+    probe.socket.carryOut(action::LookUp{1, "localhost"});
+    probe.socket.carryOut(action::LookUp{2, "127.0.0.1"});
+    probe.socket.carryOut(action::Connect{1, "127.0.0.1", server.port()});
+    ASSERT_TRUE(RunUntil([&] { return !probe.events.empty(); }));
+    testing::RunFor(200);
+    EXPECT_EQ(probe.events, std::vector<std::string>{"#2 found 127.0.0.1 -"});
+    EXPECT_TRUE(probe.socket.isOpening());
+}
+
 TEST(ClientSocket, LookupPrefersAnIpv4Address) {
     TestServer server({ConnectionScript{true, {}, Ending::Hold}});
-    SocketProbe probe;
-    probe.socket.setHost("localhost");
-    probe.socket.setPort(server.port());
-    probe.socket.open();
+    SocketProbe probe(server.port());
+    probe.socket.carryOut(action::LookUp{1, "localhost"});
     ASSERT_TRUE(RunUntil([&] { return probe.socket.isActive(); }));
-    EXPECT_EQ(probe.socket.peerAddressText(), "127.0.0.1");
-    probe.socket.close();
+    EXPECT_EQ(probe.events, (std::vector<std::string>{"#1 found 127.0.0.1 -", "#1 connected 127.0.0.1 +"}));
+    probe.socket.carryOut(action::Close{1});
 }
 
-// After a stopped transfer, a failed lookup must not run the disconnect path: the
-// stopped transfer's bytes would otherwise be taken for the new page.
-TEST(ClientSocket, FailedLookupAfterAStopReportsOnlyTheError) {
-    TestServer server({ConnectionScript{false, {Piece{"partial"}}, Ending::Hold}});
-    SocketProbe probe;
-    probe.socket.setHost("127.0.0.1");
-    probe.socket.setPort(server.port());
-    probe.socket.open();
-    ASSERT_TRUE(RunUntil([&] { return probe.received == "partial"; }));
-    probe.socket.close();
-    const std::size_t before = probe.events.size();
-    probe.socket.setHost("no-such-host.invalid");
-    probe.socket.open();
-    ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 5000));
-    EXPECT_EQ(probe.events.size(), before);
+TEST(ClientSocket, FailedLookupSaysWhy) {
+    SocketProbe probe(80);
+    probe.socket.carryOut(action::LookUp{3, "no-such-host.invalid"});
+    ASSERT_TRUE(RunUntil([&] { return !probe.events.empty(); }, 5000));
+    EXPECT_EQ(probe.events, std::vector<std::string>{"#3 lookup failed -"});
+    EXPECT_FALSE(probe.lookupMessage.empty());
     EXPECT_FALSE(probe.socket.isOpening());
-    EXPECT_FALSE(probe.socket.isActive());
 }
 
-// A send on a connection the server has reset fails: disconnected() runs first, then the
-// error names the send operation, and the socket is idle for the next start.
-TEST(ClientSocket, FailedSendDisconnectsThenReports) {
-    // The reset waits until the client is surely connected: a reset that beats the connect notice
-    // would make this a failed connection instead.
-    TestServer server({ConnectionScript{false, {Piece{"", std::chrono::milliseconds(200)}}, Ending::Reset}});
-    std::vector<std::string> events;
-    testing::RecordingReporter reporter(events);
-    ClientSocket socket(reporter);
-    bool resetSeen = false;
-    QObject::connect(&socket, &ClientSocket::connected, [&] { events.push_back("connected"); });
-    QObject::connect(&socket, &ClientSocket::dataAvailable, [&] { resetSeen = true; });
-    QObject::connect(&socket, &ClientSocket::disconnected,
-                     [&] { events.push_back(socket.isActive() ? "disconnected+" : "disconnected-"); });
-    socket.setHost("127.0.0.1");
-    socket.setPort(server.port());
-    socket.open();
-    ASSERT_TRUE(RunUntil([&] { return socket.isActive(); }));
-    ASSERT_TRUE(RunUntil([&] { return resetSeen; }));
-    ASSERT_TRUE(socket.isActive());
-    EXPECT_FALSE(socket.sendText("GET / HTTP/1.0\r\n\r\n"));
-    EXPECT_EQ(events, (std::vector<std::string>{"connected", "disconnected-"}));
-    ASSERT_EQ(reporter.errors.size(), 1u);
-    EXPECT_EQ(reporter.statusCountAtError[0], 2u);
-    const std::string tail = " (10054), on API 'send'";
-    ASSERT_GE(reporter.errors[0].size(), tail.size());
-    EXPECT_EQ(reporter.errors[0].substr(reporter.errors[0].size() - tail.size()), tail) << reporter.errors[0];
-    EXPECT_FALSE(socket.isActive());
-    EXPECT_FALSE(socket.isOpening());
+TEST(ClientSocket, RefusedConnectionHasTheWindowsSocketsCode) {
+    SocketProbe probe(testsupport::RefusingPort());
+    probe.socket.carryOut(action::LookUp{1, "127.0.0.1"});
+    ASSERT_TRUE(RunUntil([&] { return probe.events.size() == 2; }));
+    EXPECT_EQ(probe.events, (std::vector<std::string>{"#1 found 127.0.0.1 -", "#1 connect failed 10061 -"}));
+    EXPECT_FALSE(probe.socket.isOpening());
 }
 
-// The reports exactly as the socket hands them on, Windows-1251 bytes.
-class RawReporter : public report::ErrorReporter {
-public:
-    void reportError(const std::string& message) override { errors.push_back(message); }
-    std::vector<std::string> errors;
-};
+// The program ends while a lookup hangs: destroying the socket neither waits for the lookup nor hears from it.
+TEST(ClientSocket, GoesAwayWhileALookupHangs) {
+    SocketSystem system = RealSocketSystem();
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    system.resolve = [released](const std::string&) {
+        released.wait();
+        return ResolvedHost{EAI_NONAME, {}};
+    };
+    SocketProbe probe(80);
+    {
+        ClientSocket socket(nullptr, system);
+        socket.setEventSink(&probe);
+        socket.carryOut(action::LookUp{1, "hanging.test"});
+        testing::RunFor(50);
+        EXPECT_TRUE(socket.isOpening());
+    }
+    release->set_value();
+    testing::RunFor(100);
+    EXPECT_TRUE(probe.events.empty());
+}
 
 struct LocaleCase {
     const char* name;
     const char* locale;
-    std::string resetMessage; // the system's message for a reset, in Windows-1251
+    std::string resetMessage; // the system's message for a reset, in UTF-8
     friend void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SocketErrorLocaleTest : public ::testing::TestWithParam<LocaleCase> {
 protected:
-    // The errors of one connection to port on 127.0.0.1, reading whatever arrives.
-    static std::vector<std::string> ErrorsOfOneConnection(std::uint16_t port) {
-        RawReporter reporter;
-        ClientSocket socket(reporter);
-        QObject::connect(&socket, &ClientSocket::dataAvailable, [&] { socket.readAvailable(); });
-        socket.setHost("127.0.0.1");
-        socket.setPort(port);
-        socket.open();
-        testing::RunUntil([&] { return !reporter.errors.empty(); }, 5000);
-        return reporter.errors;
+    // The errors of one fetch from port on 127.0.0.1.
+    static std::vector<std::string> ErrorsOfOneFetch(std::uint16_t port) {
+        testing::FetchProbe probe(Endpoint{"127.0.0.1", port});
+        probe.fetch.refreshOrStop();
+        testing::RunUntil([&] { return !probe.reporter.errors.empty(); }, 5000);
+        return probe.reporter.errors;
     }
 };
 
-// The system's message comes in the locale's encoding and reaches the program's texts
-// converted to Windows-1251, never as UTF-8 bytes taken for Windows-1251.
-TEST_P(SocketErrorLocaleTest, ResetWhileReadingCarriesTheSystemMessageInTheCodePage) {
+// The system's message comes in the locale's encoding and reaches the program's texts in
+// UTF-8, whatever its script.
+TEST_P(SocketErrorLocaleTest, ResetWhileReadingCarriesTheSystemMessageInUtf8) {
     TestServer server({ConnectionScript{false, {Piece{"<html>"}, Piece{"", 100ms}}, Ending::Reset}});
     testsupport::LocaleScope locale(GetParam().locale);
-    ASSERT_TRUE(locale.ok()) << GetParam().locale << " is missing (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8)";
-    EXPECT_EQ(ErrorsOfOneConnection(server.port()),
+    ASSERT_TRUE(locale.ok()) << GetParam().locale << " is missing (scripts/install-deps.sh generates it)";
+    EXPECT_EQ(ErrorsOfOneFetch(server.port()),
               std::vector<std::string>{"Windows socket error: " + GetParam().resetMessage + " (10054), on API 'recv'"});
 }
 
 TEST_P(SocketErrorLocaleTest, RefusedConnectionHasOnlyTheCode) {
     const std::uint16_t refusing = testsupport::RefusingPort();
     testsupport::LocaleScope locale(GetParam().locale);
-    ASSERT_TRUE(locale.ok()) << GetParam().locale << " is missing (localedef -i ru_RU -f UTF-8 ru_RU.UTF-8)";
-    EXPECT_EQ(ErrorsOfOneConnection(refusing), std::vector<std::string>{"Asynchronous socket error 10061"});
+    ASSERT_TRUE(locale.ok()) << GetParam().locale << " is missing (scripts/install-deps.sh generates it)";
+    EXPECT_EQ(ErrorsOfOneFetch(refusing), std::vector<std::string>{"Asynchronous socket error 10061"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, SocketErrorLocaleTest,
                          ::testing::Values(
-                             // "Соединение разорвано другой стороной", as glibc words ECONNRESET in Russian.
-                             LocaleCase{"RussianUtf8", "ru_RU.UTF-8",
-                                        "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF0\xE0\xE7\xEE\xF0\xE2\xE0\xED\xEE "
-                                        "\xE4\xF0\xF3\xE3\xEE\xE9 \xF1\xF2\xEE\xF0\xEE\xED\xEE\xE9"},
+                             // ECONNRESET as glibc words it in Russian and in Greek.
+                             LocaleCase{"RussianUtf8", "ru_RU.UTF-8", "Соединение разорвано другой стороной"},
+                             LocaleCase{"GreekUtf8", "el_GR.UTF-8", "Η σύνδεση έκλεισε από το ταίρι"},
                              LocaleCase{"C", "C", "Connection reset by peer"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

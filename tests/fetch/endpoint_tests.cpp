@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 namespace varkon::fetch {
@@ -13,7 +16,7 @@ struct SettingCase {
     const char* setting;
     bool valid;
     const char* host;
-    quint16 port;
+    std::uint16_t port;
 };
 
 // The case's name, so that test names stay readable and the same from build to build.
@@ -82,7 +85,7 @@ struct EnvironmentCase {
     const char* name;
     const char* value;
     const char* host; // nullptr when the value is rejected
-    quint16 port;
+    std::uint16_t port;
     const char* complaint;
 };
 
@@ -138,4 +141,28 @@ TEST(HostHeaderText, BracketsIpv6Literals) {
 }
 
 } // namespace
+
+class Ipv6LiteralTest : public ::testing::TestWithParam<const char*> {};
+
+// A bracketed server is accepted exactly when the system's own parser takes it for an IPv6 address.
+TEST_P(Ipv6LiteralTest, AcceptedExactlyWhenTheSystemParsesIt) {
+    const std::string literal = GetParam();
+    unsigned char address[16];
+    const bool system = ::inet_pton(AF_INET6, literal.c_str(), address) == 1;
+    const auto endpoint = ParseServerSetting("[" + literal + "]:80");
+    EXPECT_EQ(endpoint.has_value(), system) << literal;
+    if (endpoint) {
+        EXPECT_EQ(endpoint->host, literal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Literals, Ipv6LiteralTest,
+                         ::testing::Values("::", "::1", "1::", "fe80::1", "2001:db8::8a2e:370:7334",
+                                           "2001:0db8:0000:0000:0000:ff00:0042:8329", "1:2:3:4:5:6:7:8",
+                                           "1:2:3:4:5:6:7::", "::2:3:4:5:6:7:8", "::ffff:192.0.2.1",
+                                           "1:2:3:4:5:6:192.0.2.1", "::192.0.2.1", "1:2:3:4:5:6:7:8:9", "1:2:3:4:5:6:7",
+                                           "1:::2", "1::2::3", ":1::2", "1::2:", "12345::", "g::1", "::ffff:192.0.2",
+                                           "::ffff:192.0.2.256", "::ffff:192.0.02.1", "1:2:3:4:5:6:7:192.0.2.1",
+                                           "::1.2.3.4:5", "", ":", "::1%eth0", "[::1]"));
+
 } // namespace varkon::fetch

@@ -3,7 +3,7 @@
 
 #include "fetch/status_fetch.h"
 #include "report/error_reporter.h"
-#include "text/codepage1251.h"
+#include "scripted_network.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,20 +38,12 @@ inline void ProcessPendingEvents() {
     for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
 }
 
-inline std::string Cp(std::string_view utf8) {
-    return text::Utf8ToCp1251(utf8);
-}
-
-inline std::string Utf8(std::string_view cp1251) {
-    return text::Cp1251ToUtf8(cp1251);
-}
-
 // Records every error with how many status texts had been shown when it came.
 class RecordingReporter : public report::ErrorReporter {
 public:
     explicit RecordingReporter(const std::vector<std::string>& statuses) : m_statuses(statuses) {}
     void reportError(const std::string& message) override {
-        errors.push_back(Utf8(message));
+        errors.push_back(message);
         statusCountAtError.push_back(m_statuses.size());
         if (onError) onError();
     }
@@ -63,14 +55,24 @@ private:
     const std::vector<std::string>& m_statuses;
 };
 
-// A StatusFetch with everything it emits recorded (texts decoded to UTF-8 for readable failures).
+// A StatusFetch with everything it emits recorded.
 struct FetchProbe {
+    // Over the system's sockets, through system.
     explicit FetchProbe(Endpoint server, const SocketSystem& system = RealSocketSystem())
         : reporter(statuses), fetch(std::move(server), reporter, nullptr, system) {
+        record();
+    }
+    // Over a scripted network.
+    FetchProbe(Endpoint server, testsupport::ScriptedNetwork& network)
+        : reporter(statuses), fetch(std::move(server), reporter, network) {
+        network.setEventSink(&fetch.events());
+        record();
+    }
+
+    void record() {
         QObject::connect(&fetch, &StatusFetch::fetchStarting, [this] { ++starts; });
         QObject::connect(&fetch, &StatusFetch::statusText, [this](const std::string& text) {
-            rawStatuses.push_back(text);
-            statuses.push_back(Utf8(text));
+            statuses.push_back(text);
             if (onStatus) onStatus(statuses.back());
         });
         QObject::connect(&fetch, &StatusFetch::pageReceived, [this](const std::string& page) {
@@ -93,7 +95,6 @@ struct FetchProbe {
     bool lastStatusIs(const std::string& utf8) const { return !statuses.empty() && statuses.back() == utf8; }
 
     std::vector<std::string> statuses;
-    std::vector<std::string> rawStatuses;
     RecordingReporter reporter;
     StatusFetch fetch;
     std::vector<std::string> pages;

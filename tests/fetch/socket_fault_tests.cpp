@@ -5,13 +5,11 @@
 #include "fetch_probe.h"
 #include "test_server.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -164,17 +162,21 @@ SocketSystem FailingSystem(const FaultCase& c, std::shared_ptr<int> uses) {
         };
         break;
     case Call::Lookup:
-        system.lookupHost = [uses, nth, error](const QString&, QObject* context,
-                                               std::function<void(const QHostInfo&)> done) {
+        // Runs on the socket's lookup thread; the test reads uses only after the answer has come back.
+        system.resolve = [uses, nth, error](const std::string&) {
             ++*uses;
-            QHostInfo info;
+            ResolvedHost answer;
             if (*uses != nth) {
-                info.setAddresses({QHostAddress(QHostAddress::LocalHost)});
+                sockaddr_in localhost{};
+                localhost.sin_family = AF_INET;
+                localhost.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                sockaddr_storage address{};
+                std::memcpy(&address, &localhost, sizeof localhost);
+                answer.addresses.push_back(address);
             } else if (error != 0) {
-                info.setError(QHostInfo::HostNotFound);
-                info.setErrorString(QStringLiteral("Host not found"));
+                answer.error = EAI_NONAME;
             }
-            QTimer::singleShot(0, context, [done = std::move(done), info] { done(info); });
+            return answer;
         };
         break;
     }

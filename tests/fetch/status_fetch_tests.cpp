@@ -5,6 +5,7 @@
 #include "players/page_parser.h"
 #include "scripted_network.h"
 #include "test_server.h"
+#include "text/codepage1251.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,9 @@ namespace varkon::fetch {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Cp;
 using testing::FetchProbe;
 using testing::RunFor;
 using testing::RunUntil;
-using testing::Utf8;
 using testsupport::ConnectionScript;
 using testsupport::Ending;
 using testsupport::Piece;
@@ -97,23 +96,22 @@ TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver) {
     ASSERT_EQ(page.size(), 446u);
     testsupport::ScriptedNetwork network;
     network.setAddress("192.0.2.10");
-    FetchProbe probe(Endpoint{"status.test", 80}, network.system());
+    FetchProbe probe(Endpoint{"status.test", 80}, network);
     probe.fetch.refreshOrStop();
     EXPECT_EQ(probe.starts, 1);
     EXPECT_TRUE(probe.statuses.empty());
     ASSERT_TRUE(network.answerLookup(true));
-    testing::ProcessPendingEvents();
     ASSERT_TRUE(network.completeConnect(testsupport::ConnectOutcome::Connected));
-    testing::ProcessPendingEvents();
+    network.deliver();
     std::size_t at = 0;
     for (std::size_t size : GetParam().sizes) {
         ASSERT_TRUE(network.serverSend(page.substr(at, size)));
         at += size;
-        testing::ProcessPendingEvents();
+        network.deliver();
     }
     ASSERT_EQ(at, page.size());
     ASSERT_TRUE(network.serverClose());
-    testing::ProcessPendingEvents();
+    network.deliver();
 
     std::vector<std::string> expected{"Соединение в status.test ...",
                                       "Соединение с status.test (192.0.2.10) установлено"};
@@ -141,9 +139,9 @@ TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver) {
 
     const players::PlayerTable stats = players::ParsePage(probe.pages[0]);
     ASSERT_EQ(stats.size(), 2u);
-    EXPECT_EQ(Utf8(stats[0].name), "Вася");
+    EXPECT_EQ(text::Cp1251ToUtf8(stats[0].name), "Вася");
     EXPECT_EQ(stats[0].karma, -12);
-    EXPECT_EQ(Utf8(stats[0].guild), "Стража");
+    EXPECT_EQ(text::Cp1251ToUtf8(stats[0].guild), "Стража");
     EXPECT_EQ(stats[1].name, "Anna");
     EXPECT_EQ(stats[1].fame, 10);
 }
@@ -155,18 +153,15 @@ INSTANTIATE_TEST_SUITE_P(Pieces, NormalFetchTest,
                                            PiecesCase{"ByteByByteAtTheEnd", {443, 1, 1, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StatusFetch, StatusTextsAreWindows1251Bytes) {
+TEST(StatusFetch, StatusTextsAreUtf8Bytes) {
     TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}});
     FetchProbe probe(Local(server));
     probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
-    ASSERT_EQ(probe.rawStatuses.size(), 4u);
-    EXPECT_EQ(probe.rawStatuses[0], "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xE2 127.0.0.1 ...");
-    EXPECT_EQ(probe.rawStatuses[1], "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF1 127.0.0.1 (127.0.0.1) "
-                                    "\xF3\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED\xEE");
-    EXPECT_EQ(probe.rawStatuses[2], "\xCF\xF0\xE8\xE5\xEC \xE4\xE0\xED\xED\xFB\xF5 \xF1 127.0.0.1 (127.0.0.1) -> 2 "
-                                    "\xE1\xE0\xE9\xF2");
-    EXPECT_EQ(probe.rawStatuses[3], "\xC2\xF1\xE5");
+    ASSERT_EQ(probe.statuses.size(), 4u);
+    EXPECT_EQ(probe.statuses[0], "\xD0\xA1\xD0\xBE\xD0\xB5\xD0\xB4\xD0\xB8\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
+                                 "\xD0\xB2 127.0.0.1 ...");
+    EXPECT_EQ(probe.statuses[3], "\xD0\x92\xD1\x81\xD0\xB5");
 }
 
 // An IPv6 literal: the Host header keeps its brackets, the status texts show the bare address.
@@ -412,25 +407,23 @@ TEST_P(ScriptedRestartTest, OnlyTheLastAttemptConnects) {
     const bool connecting = GetParam().connectBeforeTheNextClick;
     testsupport::ScriptedNetwork network;
     network.setAddress("192.0.2.10");
-    FetchProbe probe(Endpoint{"status.test", 80}, network.system());
+    FetchProbe probe(Endpoint{"status.test", 80}, network);
     for (int click = 0; click < 3; ++click) {
         probe.fetch.refreshOrStop();
         EXPECT_EQ(network.openConnections(), 0u) << "a given-up connection attempt is still open";
         if (connecting) {
             ASSERT_TRUE(network.answerLookup(true));
-            testing::ProcessPendingEvents();
             ASSERT_TRUE(probe.fetch.isConnecting());
         }
     }
     while (network.pendingLookups() > 0) network.answerLookup(true);
-    testing::ProcessPendingEvents();
     EXPECT_EQ(network.openConnections(), 1u);
     ASSERT_TRUE(network.completeConnect(testsupport::ConnectOutcome::Connected));
-    testing::ProcessPendingEvents();
+    network.deliver();
     ASSERT_TRUE(network.serverSend("page"));
-    testing::ProcessPendingEvents();
+    network.deliver();
     ASSERT_TRUE(network.serverClose());
-    testing::ProcessPendingEvents();
+    network.deliver();
 
     const std::string connectingText = "Соединение в status.test ...";
     std::vector<std::string> expected(connecting ? 3 : 1, connectingText);
@@ -468,7 +461,6 @@ TEST(StatusFetch, AnswerLargerThan256MiBIsStopped) {
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 150000));
     EXPECT_EQ(probe.reporter.errors,
               (std::vector<std::string>{"Ответ сервера больше 256 МиБ, прием данных остановлен"}));
-    EXPECT_EQ(Utf8(PageTooLargeText()), probe.reporter.errors[0]);
     EXPECT_TRUE(probe.lastStatusIs(kStopped));
     EXPECT_EQ(probe.reporter.statusCountAtError[0], probe.statuses.size());
     EXPECT_TRUE(probe.pages.empty());

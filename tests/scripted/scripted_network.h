@@ -1,66 +1,57 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "fetch/socket_system.h"
-
-#include <QObject>
-#include <QPointer>
-
-#include <sys/socket.h>
+#include "fetch/fetch_events.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
-class QHostInfo;
-
-// A network played from a script instead of the wire, behind the client socket's table of
-// system calls. Every connection is a real local socket pair, so descriptors, readiness and
-// the Qt event loop behave as they do on a TCP connection; the script decides when the
-// lookup answers, how the connection attempt ends, what the server sends and how it ends.
-// Nothing here waits: one pass of the event loop delivers whatever the script has done.
+// A network played from a script in place of the connection's adapter: it carries out the
+// fetch's connection actions (LookUp, Connect, Send, Close) and hands the fetch the events the
+// script decides: when the lookup answers, how the connection attempt ends, what the server
+// sends and how it ends. No socket and no event loop is involved. A lookup answers at once;
+// what happens on a connection waits in a queue until deliver(), as it waits on the wire for
+// the event loop. Events of a given-up attempt are delivered all the same: the fetch must
+// ignore them.
 namespace varkon::testsupport {
 
 // How a connection attempt ends.
 enum class ConnectOutcome { Pending, Connected, Refused, TimedOut };
 
-// One connection the client has opened, as the script sees it.
+// One connection the client has asked for, as the script sees it.
 struct ScriptedConnection {
-    int client = -1;         // the client's descriptor; -1 once the client has closed it
-    int server = -1;         // the server's end; -1 once the server has closed or reset
-    std::string peerAddress; // the address the client connected to, in its usual text form
+    fetch::Attempt attempt = 0;
+    bool open = true;        // false once the client has closed it
+    bool serverOpen = true;  // false once the server has closed or reset it
+    std::string peerAddress; // the address the client connected to
+    std::uint16_t port = 0;
     ConnectOutcome outcome = ConnectOutcome::Pending;
     std::string sent;            // every byte the server has sent
     std::string request;         // every byte the client has sent
     bool closedByServer = false; // an orderly close
     bool reset = false;          // the server reset the connection
-    int sendFailure = 0;         // errno of every send once armed
-    std::size_t sendLimit = 0;   // > 0: the next send takes at most this many bytes
-    sockaddr_storage peer{};     // the address the client connected to, as it passed it
-    socklen_t peerLength = 0;
+    int sendFailure = 0;         // the Windows Sockets code of every send once armed
+    std::string sendFailureMessage;
 };
 
-class ScriptedNetwork {
+class ScriptedNetwork : public fetch::ActionSink {
 public:
-    ScriptedNetwork();
-    ~ScriptedNetwork();
-    ScriptedNetwork(const ScriptedNetwork&) = delete;
-    ScriptedNetwork& operator=(const ScriptedNetwork&) = delete;
+    // Where the events go; must be set before the first action and outlive the network's use.
+    void setEventSink(fetch::EventSink* events) { m_events = events; }
 
-    // The table to give the client socket; valid while this network lives.
-    const fetch::SocketSystem& system() const { return m_system; }
+    // Carries out the connection's actions; every other action is ignored.
+    void carryOut(const fetch::FetchAction& action) override;
 
     // Every name looked up: the address a successful lookup gives.
     void setAddress(std::string address) { m_address = std::move(address); }
     // Name lookups asked for and not yet answered, oldest first (a given-up one stays until answered).
     std::size_t pendingLookups() const { return m_lookups.size(); }
-    // Answers the oldest pending lookup with the address or with "host not found"; false when none is pending.
+    // Answers the oldest pending lookup at once with the address or with "Host not found"; false when none is pending.
     bool answerLookup(bool found);
 
-    // Every connection the client has made, in order.
+    // Every connection the client has asked for, in order.
     const std::vector<ScriptedConnection>& connections() const { return m_connections; }
     // The connection the client holds open now, or nullptr (there is never more than one: see openConnections).
     ScriptedConnection* current();
@@ -73,28 +64,31 @@ public:
     bool serverSend(const std::string& bytes);
     // The server closes the current connection in order.
     bool serverClose();
-    // The server resets the current connection: the client's next receive after what it has fails with ECONNRESET.
+    // The server resets the current connection: the client's next receive fails with 10054.
     bool serverReset();
-    // Every later send on the current connection fails with errorNumber.
-    bool failSends(int errorNumber);
-    // The next send on the current connection takes at most bytes bytes.
-    bool limitNextSend(std::size_t bytes);
-    // The client's request bytes sent so far on the current connection, read off the wire.
-    void collectRequest();
+    // Every later send on the current connection fails with the Windows Sockets code and the system's message.
+    bool failSends(int code, std::string message);
+    // Delivers what waits, oldest first, at most most events (also those that waiting ones lead to); returns how many went out.
+    std::size_t deliver(std::size_t most = std::size_t(-1));
 
 private:
     struct Lookup {
-        QPointer<QObject> context;
-        std::function<void(const QHostInfo&)> done;
+        fetch::Attempt attempt;
     };
 
-    ScriptedConnection* byClient(int descriptor);
-    void collect(ScriptedConnection& connection);
+    ScriptedConnection* byAttempt(fetch::Attempt attempt);
+    void send(const fetch::action::Send& send);
 
-    fetch::SocketSystem m_system;
+    fetch::EventSink* m_events = nullptr;
     std::string m_address = "192.0.2.10";
     std::deque<Lookup> m_lookups;
     std::vector<ScriptedConnection> m_connections;
+    // Waiting events; Received keeps its bytes here, since the event only views them.
+    struct Waiting {
+        fetch::FetchEvent event;
+        std::string bytes;
+    };
+    std::deque<Waiting> m_waiting;
 };
 
 } // namespace varkon::testsupport

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+#include "fetch/fetch_machine.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace varkon::fetch {
+
+bool IsConnectionAction(const FetchAction& action) {
+    return std::holds_alternative<action::LookUp>(action) || std::holds_alternative<action::Connect>(action) ||
+           std::holds_alternative<action::Send>(action) || std::holds_alternative<action::Close>(action);
+}
+
+FetchMachine::FetchMachine(Endpoint server, ActionSink& sink, std::chrono::seconds timeout)
+    : m_server(std::move(server)), m_sink(sink), m_timeout(timeout), m_request(RequestText(m_server)) {}
+
+void FetchMachine::handle(const FetchEvent& event) {
+    if (m_givenUp) return;
+    std::visit(
+        [this](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, event::RefreshOrStop>)
+                refreshOrStop();
+            else if constexpr (std::is_same_v<E, event::Stop>) {
+                if (m_stage == Stage::Receiving) stop();
+            } else if constexpr (std::is_same_v<E, event::GiveUp>)
+                giveUp();
+            else if constexpr (std::is_same_v<E, event::LookupDone>)
+                lookupDone(e);
+            else if constexpr (std::is_same_v<E, event::LookupFailed>)
+                lookupFailed(e);
+            else if constexpr (std::is_same_v<E, event::Connected>)
+                connected(e);
+            else if constexpr (std::is_same_v<E, event::ConnectFailed>)
+                connectFailed(e);
+            else if constexpr (std::is_same_v<E, event::Received>)
+                received(e);
+            else if constexpr (std::is_same_v<E, event::PeerClosed>) {
+                if (counts(e.attempt, Stage::Receiving)) finishTransfer(nullptr);
+            } else if constexpr (std::is_same_v<E, event::CallFailed>) {
+                if (!counts(e.attempt, Stage::Receiving)) return;
+                const std::string error = WindowsSocketErrorText(e.message, e.code, OperationName(e.operation));
+                finishTransfer(&error);
+            } else {
+                static_assert(std::is_same_v<E, event::TimedOut>);
+                timedOut();
+            }
+        },
+        event);
+}
+
+bool FetchMachine::counts(Attempt attempt, Stage stage) const {
+    return attempt == m_attempt && m_stage == stage;
+}
+
+bool FetchMachine::say(FetchAction action) {
+    const std::uint64_t epoch = m_epoch;
+    m_sink.carryOut(action);
+    return epoch == m_epoch;
+}
+
+bool FetchMachine::startTimer() {
+    return m_timeout.count() <= 0 || say(action::StartTimer{m_timeout});
+}
+
+bool FetchMachine::stopTimer() {
+    return m_timeout.count() <= 0 || say(action::StopTimer{});
+}
+
+// The attempt ends: the stage is Idle before any action of the end is carried out, so that a
+// handler (or the error box's nested event loop) may start the next fetch.
+void FetchMachine::leave() {
+    ++m_epoch;
+    m_stage = Stage::Idle;
+}
+
+void FetchMachine::refreshOrStop() {
+    if (m_stage == Stage::Receiving)
+        stop();
+    else
+        start();
+}
+
+void FetchMachine::start() {
+    ++m_epoch;
+    const bool pending = m_stage != Stage::Idle;
+    const Attempt previous = m_attempt;
+    const Attempt attempt = ++m_attempt;
+    m_stage = Stage::LookingUp;
+    m_stoppedByUser = false;
+    if (pending && !say(action::Close{previous})) return;
+    if (!say(action::FetchStarting{})) return;
+    if (!startTimer()) return;
+    say(action::LookUp{attempt, m_server.host});
+}
+
+void FetchMachine::stop() {
+    leave();
+    m_stoppedByUser = true;
+    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+    if (!say(action::ShowStatus{StoppedText()})) return;
+    say(action::FetchEnded{});
+}
+
+void FetchMachine::giveUp() {
+    const bool pending = m_stage != Stage::Idle;
+    leave();
+    m_givenUp = true;
+    if (!pending) return;
+    m_sink.carryOut(action::Close{m_attempt});
+    if (m_timeout.count() > 0) m_sink.carryOut(action::StopTimer{});
+}
+
+void FetchMachine::lookupDone(const event::LookupDone& done) {
+    if (!counts(done.attempt, Stage::LookingUp)) return;
+    ++m_epoch;
+    m_stage = Stage::Connecting;
+    if (!say(action::ShowStatus{ConnectingText(m_server.host)})) return;
+    if (!startTimer()) return;
+    say(action::Connect{m_attempt, done.address, m_server.port});
+}
+
+void FetchMachine::lookupFailed(const event::LookupFailed& failed) {
+    if (!counts(failed.attempt, Stage::LookingUp)) return;
+    leave();
+    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+    if (!say(action::FetchEnded{})) return;
+    say(action::ReportError{
+        WindowsSocketErrorText(failed.message, kLookupFailedCode, OperationName(Operation::Lookup))});
+}
+
+void FetchMachine::connected(const event::Connected& made) {
+    if (!counts(made.attempt, Stage::Connecting)) return;
+    ++m_epoch;
+    m_stage = Stage::Receiving;
+    m_peerAddress = made.peerAddress;
+    // The text first, then PageBuffer is emptied: until the connection is made it keeps a stopped transfer's bytes.
+    const bool current = say(action::ShowStatus{ConnectedText(m_server.host, m_peerAddress)});
+    m_pageBuffer.clear();
+    if (!current || !startTimer()) return;
+    say(action::Send{m_attempt, m_request});
+}
+
+void FetchMachine::connectFailed(const event::ConnectFailed& failed) {
+    if (!counts(failed.attempt, Stage::Connecting)) return;
+    leave();
+    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+    if (!say(action::FetchEnded{})) return;
+    say(action::ReportError{AsyncSocketErrorText(failed.code)});
+}
+
+void FetchMachine::received(const event::Received& bytes) {
+    if (!counts(bytes.attempt, Stage::Receiving) || bytes.bytes.empty()) return;
+    if (bytes.bytes.size() > kMaxPageBytes - m_pageBuffer.size()) {
+        // Stopped as the user stops a transfer; the bytes that would pass the bound are not kept.
+        leave();
+        m_stoppedByUser = true;
+        if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+        if (!say(action::ShowStatus{StoppedText()})) return;
+        if (!say(action::FetchEnded{})) return;
+        say(action::ReportError{PageTooLargeText()});
+        return;
+    }
+    ++m_epoch;
+    m_pageBuffer.append(bytes.bytes);
+    if (!say(action::ShowStatus{ReceivingText(m_server.host, m_peerAddress, m_pageBuffer.size())})) return;
+    startTimer();
+}
+
+// The connection ended while data was awaited: "Все", the page when there is one, the end, then the error if any.
+void FetchMachine::finishTransfer(const std::string* error) {
+    leave();
+    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+    if (!say(action::ShowStatus{DoneText()})) return;
+    if (!m_pageBuffer.empty()) {
+        std::string page = std::move(m_pageBuffer);
+        m_pageBuffer.clear();
+        if (!say(action::HandOverPage{std::move(page)})) return;
+    }
+    if (!say(action::FetchEnded{})) return;
+    if (error) say(action::ReportError{*error});
+}
+
+void FetchMachine::timedOut() {
+    if (m_stage == Stage::Idle) return;
+    const WaitStage stage = m_stage == Stage::LookingUp    ? WaitStage::NameLookup
+                            : m_stage == Stage::Connecting ? WaitStage::Connection
+                                                           : WaitStage::Data;
+    leave();
+    if (!say(action::Close{m_attempt})) return;
+    if (!say(action::FetchEnded{})) return;
+    say(action::ReportError{TimeoutText(stage, m_server, m_timeout)});
+}
+
+} // namespace varkon::fetch
