@@ -27,6 +27,7 @@ int CeilDiv(int a, int b) {
 PlayerListView::PlayerListView(QWidget* parent)
     : QAbstractItemView(parent), m_header(new QHeaderView(Qt::Horizontal, this)),
       m_rowHeight(fontMetrics().height() + 4) {
+    // Assistive technology asks the factory for the list's table; installed once for every list.
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(PlayerListAccessible::factory);
         return true;

@@ -51,6 +51,7 @@ public:
     int sizeHintForRow(int row) const override;
 
 protected Q_SLOTS:
+    // Rows a model inserts lengthen the scroll range at once, as rows it removes shorten it once they are gone.
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
