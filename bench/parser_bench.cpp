@@ -4,6 +4,7 @@
 // 1 MB to 8 MB, and sorting by name against sorting by karma.
 #include "list/list_rules.h"
 #include "page_generator.h"
+#include "platform/platform.h"
 #include "players/page_parser.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace {
 
@@ -55,8 +54,10 @@ void FindRowMarks(benchmark::State& state, std::size_t players) {
 void ParsePage(benchmark::State& state, std::size_t players) {
     const std::string_view page = Page(players);
     std::size_t rows = 0;
+    // As the window and the watch do: each table is written into the large blocks an earlier one gave back.
+    varkon::players::TableBlockCache blocks;
     for (auto _ : state) {
-        auto stats = std::make_unique<varkon::players::PlayerTable>(varkon::players::ParsePage(page));
+        auto stats = std::make_unique<varkon::players::PlayerTable>(varkon::players::ParsePage(page, &blocks));
         rows = stats->size();
         benchmark::DoNotOptimize(rows);
         // Only the call is timed; freeing the previous table is the caller's business.
@@ -106,7 +107,7 @@ void SortColumn(benchmark::State& state, int column) {
 // wall time, so that other work on a shared machine does not skew the ratios.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    SummaryReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    SummaryReporter() : ConsoleReporter(varkon::platform::IsTerminal(stdout) ? OO_Defaults : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

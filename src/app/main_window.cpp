@@ -190,7 +190,7 @@ void MainWindow::filterTextChanged() {
 }
 
 void MainWindow::processPage(const std::string& page) {
-    showTable(players::ParsePage(page));
+    showTable(players::ParsePage(page, &m_model->tableBlocks()));
 }
 
 void MainWindow::showStatusText(const std::string& utf8) {

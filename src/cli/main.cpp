@@ -7,6 +7,7 @@
 #include "cli/player_watch.h"
 #include "cli/table_output.h"
 #include "list/list_rules.h"
+#include "platform/platform.h"
 #include "players/page_parser.h"
 #ifdef VARKON_PLAYERS_FETCH
 #include "cli/server_page.h"
@@ -21,8 +22,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -63,6 +62,8 @@ int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) 
     server.catchStopSignals();
     if (options.format == OutputFormat::Tsv && !WriteOut(WatchTsvHeader())) return 1;
     PlayerWatch watch(options.filter, options.sortColumn);
+    // Each fetch's table is written into the large blocks the last one gave back.
+    varkon::players::TableBlockCache tableBlocks;
     const auto interval = std::chrono::seconds(options.watchSeconds);
     for (long long fetches = 0; options.count == 0 || fetches < options.count; ++fetches) {
         const auto start = std::chrono::steady_clock::now();
@@ -71,7 +72,7 @@ int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) 
         if (server.stopped()) break;
         if (page.bytes) {
             std::string out;
-            for (const WatchLine& line : watch.update(varkon::players::ParsePage(*page.bytes)))
+            for (const WatchLine& line : watch.update(varkon::players::ParsePage(*page.bytes, &tableBlocks)))
                 out += options.format == OutputFormat::Json ? WatchJsonLine(time, line) : WatchTsvLine(time, line);
             if (!WriteOut(out)) return 1;
         } else {
@@ -96,7 +97,7 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
     if (options.watchSeconds > 0) {
         status = Watch(server, options);
     } else {
-        FetchedPage page = server.fetch(::isatty(STDERR_FILENO) == 1);
+        FetchedPage page = server.fetch(varkon::platform::IsTerminal(stderr));
         if (page.bytes) {
             status = PrintTable(std::move(*page.bytes), options);
         } else {
@@ -112,6 +113,8 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
 
 int main(int argc, char** argv) {
     using namespace varkon::cli;
+    // The tables are bytes, written the same on every system.
+    varkon::platform::SetBinaryMode(stdout);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLine line = ParseCommandLine(args);
     if (line.action == CommandLine::Action::Help) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/page_file.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +21,7 @@ std::string SizeText(std::size_t bytes) {
 PageFile ReadPageFile(const std::string& path, std::size_t maxBytes) {
     PageFile page;
     const bool standardInput = path == "-";
+    if (standardInput) platform::SetBinaryMode(stdin);
     std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         page.error = std::strerror(errno);

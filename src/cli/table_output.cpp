@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/table_output.h"
 
+#include "platform/platform.h"
 #include "text/codepage1251.h"
 
 #include <ctime>
@@ -120,8 +121,7 @@ std::string JsonTable(const players::PlayerTable& stats, std::span<const std::ui
 }
 
 std::string UtcTimeText(std::time_t time) {
-    std::tm parts{};
-    gmtime_r(&time, &parts);
+    const std::tm parts = platform::UtcCalendarTime(time);
     char text[32];
     const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return std::string(text, size);

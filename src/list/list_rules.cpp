@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "list/list_rules.h"
 
+#include "platform/platform.h"
 #include "text/codepage1251.h"
 #include "text/number_text.h"
-
-#include <string.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,12 +84,11 @@ std::vector<std::uint32_t> SortByNumber(std::size_t count, int column, const Cel
     return order;
 }
 
-// The first occurrence of needle (not empty) in text, or npos. The C library's search is linear in both texts,
+// The first occurrence of needle (not empty) in text, or npos. The platform's search is linear in both texts,
 // where a naive search slows down on a long filter against a long name.
 std::size_t FindBytes(std::string_view text, std::string_view needle) noexcept {
-    const void* found = ::memmem(text.data(), text.size(), needle.data(), needle.size());
-    return found == nullptr ? std::string_view::npos
-                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    const char* found = platform::FindBytes(text, needle);
+    return found == nullptr ? std::string_view::npos : static_cast<std::size_t>(found - text.data());
 }
 
 // The players whose lower-cased name holds filterLower (longer than a short filter), in table order, written

@@ -32,6 +32,10 @@ public:
     // The player table the rows are taken from.
     const players::PlayerTable& table() const { return m_stats; }
 
+    // The blocks for the tables this model is given (ParsePage's blocks), so that a new table is written into
+    // memory an earlier one gave back.
+    players::TableBlockCache& tableBlocks() { return m_tableBlocks; }
+
     // Rebuilds the rows from the table in one reset: players whose name passes the filter, in table order, then sorted by sortColumn (-1: left in table order); caption edits are dropped.
     void fillList(std::string_view filterCp1251, int sortColumn);
 
@@ -61,6 +65,8 @@ private:
     // Puts the shown rows in the given order of their display rows.
     void applyOrder(const std::vector<std::uint32_t>& order);
 
+    // Declared before the table, so that it outlives it.
+    players::TableBlockCache m_tableBlocks;
     players::PlayerTable m_stats;
     // The players that passed the last filter, in table order: the rows before their sort. A filter that holds
     // the last one searches only their names.

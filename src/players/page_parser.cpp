@@ -31,7 +31,8 @@ constexpr std::size_t kBlock = 16;
 template <char... Bytes>
 unsigned MatchMask(const char* p) noexcept {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i any = (_mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)) | ...);
+    __m128i any = _mm_setzero_si128();
+    ((any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
     return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 #else
@@ -326,9 +327,9 @@ std::string_view LongestLine(std::string_view response) noexcept {
     return longest;
 }
 
-PlayerTable ParsePage(std::string_view response) {
+PlayerTable ParsePage(std::string_view response, TableBlockCache* blocks) {
     const std::string_view line = LongestLine(response);
-    PlayerTable stats;
+    PlayerTable stats(blocks);
     // A player row of a real page is longer than 64 bytes and at most half of it is names, guilds and numbers,
     // so this seldom grows; what it leaves unused is address space that is never touched.
     stats.reserve(line.size() / 64, line.size() / 8, line.size() / 2);

@@ -30,7 +30,7 @@ std::string StripTags(std::string_view text);
 // The first longest line of a response; lines end at CR, LF or CR LF, and a NUL byte ends the text.
 std::string_view LongestLine(std::string_view response) noexcept;
 
-// Builds the player table from a whole response: rows of the longest line cut at each "<tr " from position 2, five cells each, kept when all three numbers pass the integer rule.
-PlayerTable ParsePage(std::string_view response);
+// Builds the player table from a whole response: rows of the longest line cut at each "<tr " from position 2, five cells each, kept when all three numbers pass the integer rule; its large buffers come from blocks when given (see PlayerTable).
+PlayerTable ParsePage(std::string_view response, TableBlockCache* blocks = nullptr);
 
 } // namespace varkon::players

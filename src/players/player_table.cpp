@@ -32,6 +32,10 @@ char* CopyText(std::string_view text, char* out) noexcept {
 
 } // namespace
 
+PlayerTable::PlayerTable(TableBlockCache* blocks)
+    : m_records(TableAllocator<Record>(blocks)), m_lowerNameEnds(TableAllocator<std::uint32_t>(blocks)),
+      m_lowerNames(TableAllocator<char>(blocks)), m_texts(TableAllocator<char>(blocks)) {}
+
 PlayerRecord PlayerTable::operator[](std::size_t index) const noexcept {
     const Record& record = m_records[index];
     const std::size_t textEnd = index + 1 < m_records.size() ? m_records[index + 1].textStart : m_texts.size();

@@ -69,6 +69,12 @@ public:
         std::size_t m_index = 0;
     };
 
+    // An empty table whose buffers come from the system.
+    PlayerTable() = default;
+    // An empty table whose large buffers come from blocks (nullptr: the system) and go back to it when they are
+    // given up; blocks must outlive the table and every table it is moved into.
+    explicit PlayerTable(TableBlockCache* blocks);
+
     // The number of players.
     std::size_t size() const noexcept { return m_records.size(); }
     bool empty() const noexcept { return m_records.empty(); }

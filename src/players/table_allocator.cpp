@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "players/table_allocator.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
-#include <mutex>
-
-#include <sys/mman.h>
 
 namespace varkon::players {
 namespace {
@@ -18,76 +16,56 @@ std::size_t LargeBlockSize(std::size_t bytes) {
     return std::bit_ceil(bytes);
 }
 
-// Large blocks given back, kept for the next table: a program that reads page after page then writes each
-// table into memory it already has, instead of pages the system must find and zero one by one.
-class KeptBlocks {
-public:
-    // The block of this size given back last, or nullptr.
-    void* take(std::size_t size) {
-        const std::lock_guard lock(m_mutex);
-        for (std::size_t k = m_count; k-- > 0;) {
-            if (m_blocks[k].size != size) continue;
-            void* block = m_blocks[k].block;
-            std::copy(m_blocks + k + 1, m_blocks + m_count, m_blocks + k);
-            --m_count;
-            return block;
-        }
-        return nullptr;
-    }
-
-    // Keeps block, giving the one kept longest back to the system when all places are taken.
-    void keep(void* block, std::size_t size) noexcept {
-        void* dropped = nullptr;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_count == kPlaces) {
-                dropped = m_blocks[0].block;
-                std::copy(m_blocks + 1, m_blocks + m_count, m_blocks);
-                --m_count;
-            }
-            m_blocks[m_count++] = {block, size};
-        }
-        std::free(dropped);
-    }
-
-private:
-    // One table's four buffers.
-    static constexpr std::size_t kPlaces = 4;
-    struct Kept {
-        void* block;
-        std::size_t size;
-    };
-    std::mutex m_mutex;
-    Kept m_blocks[kPlaces] = {};
-    std::size_t m_count = 0;
-};
-
-KeptBlocks& Kept() {
-    // Never destroyed: tables may be freed by other static objects' destructors at exit.
-    static KeptBlocks* const kept = new KeptBlocks;
-    return *kept;
-}
-
 } // namespace
 
-void* AllocateTableBlock(std::size_t bytes) {
+TableBlockCache::~TableBlockCache() {
+    for (std::size_t k = 0; k < m_count; ++k) platform::FreeAligned(m_blocks[k].block);
+}
+
+void* TableBlockCache::take(std::size_t size) noexcept {
+    const std::lock_guard lock(m_mutex);
+    for (std::size_t k = m_count; k-- > 0;) {
+        if (m_blocks[k].size != size) continue;
+        void* block = m_blocks[k].block;
+        std::copy(m_blocks + k + 1, m_blocks + m_count, m_blocks + k);
+        --m_count;
+        return block;
+    }
+    return nullptr;
+}
+
+void TableBlockCache::keep(void* block, std::size_t size) noexcept {
+    void* dropped = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_count == kPlaces) {
+            dropped = m_blocks[0].block;
+            std::copy(m_blocks + 1, m_blocks + m_count, m_blocks);
+            --m_count;
+        }
+        m_blocks[m_count++] = {block, size};
+    }
+    platform::FreeAligned(dropped);
+}
+
+void* AllocateTableBlock(std::size_t bytes, TableBlockCache* cache) {
     if (bytes < kLargeBlockBytes) return ::operator new(bytes);
     const std::size_t size = LargeBlockSize(bytes);
-    if (void* block = Kept().take(size)) return block;
-    void* block = std::aligned_alloc(kLargeBlockBytes, size);
+    if (cache != nullptr)
+        if (void* block = cache->take(size)) return block;
+    void* block = platform::AllocateAligned(kLargeBlockBytes, size);
     if (block == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    // Only advice: where the system has no huge pages to give, the block is ordinary memory.
-    ::madvise(block, size, MADV_HUGEPAGE);
-#endif
+    platform::AdviseHugePages(block, size);
     return block;
 }
 
-void FreeTableBlock(void* block, std::size_t bytes) noexcept {
+void FreeTableBlock(void* block, std::size_t bytes, TableBlockCache* cache) noexcept {
     if (bytes < kLargeBlockBytes)
         ::operator delete(block);
+    else if (cache != nullptr)
+        cache->keep(block, LargeBlockSize(bytes));
     else
-        Kept().keep(block, LargeBlockSize(bytes));
+        platform::FreeAligned(block);
 }
 
 } // namespace varkon::players

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <malloc.h>
+#else
+#include <unistd.h>
+#endif
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// The C libraries of Windows have no byte search; elsewhere the library's own is used. The tests build the
+// program's own search on every system, so that it is checked where it is not used.
+#if defined(_WIN32) || defined(VARKON_PLATFORM_OWN_BYTE_SEARCH)
+#define VARKON_OWN_BYTE_SEARCH 1
+#else
+#include <string.h>
+#endif
+
+namespace varkon::platform {
+namespace {
+
+#if defined(VARKON_OWN_BYTE_SEARCH)
+using Index = std::ptrdiff_t;
+
+// The start minus one of the maximal suffix of x[0, m) (m >= 1) in byte order, or in reverse byte order when
+// reversed, and that suffix's period in period.
+Index MaximalSuffix(const unsigned char* x, Index m, bool reversed, Index& period) noexcept {
+    Index start = -1;
+    Index j = 0;
+    Index k = 1;
+    period = 1;
+    while (j + k < m) {
+        const unsigned char a = x[j + k];
+        const unsigned char b = x[start + k];
+        if (a == b) {
+            if (k != period) {
+                ++k;
+            } else {
+                j += period;
+                k = 1;
+            }
+        } else if ((a < b) != reversed) {
+            j += k;
+            k = 1;
+            period = j - start;
+        } else {
+            start = j;
+            j = start + 1;
+            k = period = 1;
+        }
+    }
+    return start;
+}
+
+// The two-way search: x[0, m) (m >= 1) is cut where its maximal suffixes begin, the right part is compared
+// forwards and the left part backwards, and every shift follows from the needle alone, so that no text byte
+// is compared more than twice and nothing is allocated.
+const unsigned char* TwoWaySearch(const unsigned char* y, Index n, const unsigned char* x, Index m) noexcept {
+    Index forwardPeriod = 0;
+    Index reversePeriod = 0;
+    const Index forwardCut = MaximalSuffix(x, m, false, forwardPeriod);
+    const Index reverseCut = MaximalSuffix(x, m, true, reversePeriod);
+    const Index cut = forwardCut > reverseCut ? forwardCut : reverseCut;
+    Index period = forwardCut > reverseCut ? forwardPeriod : reversePeriod;
+    if (std::memcmp(x, x + period, static_cast<std::size_t>(cut + 1)) == 0) {
+        // The needle has that period throughout: after a match of the right part, the part of the needle a
+        // shift by the period brings back under the same text is known to match (memory).
+        Index memory = -1;
+        for (Index j = 0; j <= n - m;) {
+            Index i = std::max(cut, memory) + 1;
+            while (i < m && x[i] == y[i + j]) ++i;
+            if (i < m) {
+                j += i - cut;
+                memory = -1;
+                continue;
+            }
+            i = cut;
+            while (i > memory && x[i] == y[i + j]) --i;
+            if (i <= memory) return y + j;
+            j += period;
+            memory = m - period - 1;
+        }
+        return nullptr;
+    }
+    period = std::max(cut + 1, m - cut - 1) + 1;
+    for (Index j = 0; j <= n - m;) {
+        Index i = cut + 1;
+        while (i < m && x[i] == y[i + j]) ++i;
+        if (i < m) {
+            j += i - cut;
+            continue;
+        }
+        i = cut;
+        while (i >= 0 && x[i] == y[i + j]) --i;
+        if (i < 0) return y + j;
+        j += period;
+    }
+    return nullptr;
+}
+#endif
+
+} // namespace
+
+const char* FindBytes(std::string_view text, std::string_view needle) noexcept {
+    if (needle.empty()) return text.data();
+    if (needle.size() > text.size()) return nullptr;
+#if defined(VARKON_OWN_BYTE_SEARCH)
+    const auto* found =
+        TwoWaySearch(reinterpret_cast<const unsigned char*>(text.data()), static_cast<Index>(text.size()),
+                     reinterpret_cast<const unsigned char*>(needle.data()), static_cast<Index>(needle.size()));
+    return reinterpret_cast<const char*>(found);
+#else
+    return static_cast<const char*>(::memmem(text.data(), text.size(), needle.data(), needle.size()));
+#endif
+}
+
+void* AllocateAligned(std::size_t alignment, std::size_t bytes) noexcept {
+#if defined(_WIN32)
+    return ::_aligned_malloc(bytes, alignment);
+#else
+    return std::aligned_alloc(alignment, bytes);
+#endif
+}
+
+void FreeAligned(void* block) noexcept {
+#if defined(_WIN32)
+    ::_aligned_free(block);
+#else
+    std::free(block);
+#endif
+}
+
+void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
+#if defined(MADV_HUGEPAGE)
+    ::madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+std::tm UtcCalendarTime(std::time_t time) noexcept {
+    std::tm parts{};
+#if defined(_WIN32)
+    if (::gmtime_s(&parts, &time) != 0) parts = {};
+#else
+    if (::gmtime_r(&time, &parts) == nullptr) parts = {};
+#endif
+    return parts;
+}
+
+bool IsTerminal(std::FILE* stream) noexcept {
+#if defined(_WIN32)
+    return ::_isatty(::_fileno(stream)) != 0;
+#else
+    return ::isatty(::fileno(stream)) == 1;
+#endif
+}
+
+void SetBinaryMode([[maybe_unused]] std::FILE* stream) noexcept {
+#if defined(_WIN32)
+    ::_setmode(::_fileno(stream), _O_BINARY);
+#endif
+}
+
+} // namespace varkon::platform

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+// What differs between the systems the program runs on, behind one contract each, so that the rest of the core
+// is the same code everywhere.
+namespace varkon::platform {
+
+// Where needle first occurs in text (text's start for an empty needle), or nullptr; linear in both sizes.
+const char* FindBytes(std::string_view text, std::string_view needle) noexcept;
+
+// bytes (a multiple of alignment, a power of two) at an address that is a multiple of alignment, or nullptr when there is no memory; give it back with FreeAligned.
+void* AllocateAligned(std::size_t alignment, std::size_t bytes) noexcept;
+// Gives back a block of AllocateAligned; nullptr does nothing.
+void FreeAligned(void* block) noexcept;
+// Asks for the bytes from block on to be backed by huge pages where the system has them; only advice, the memory serves either way.
+void AdviseHugePages(void* block, std::size_t bytes) noexcept;
+
+// The UTC calendar fields of time; all zero when the system cannot represent it.
+std::tm UtcCalendarTime(std::time_t time) noexcept;
+
+// Whether stream is connected to a terminal (a console on Windows).
+bool IsTerminal(std::FILE* stream) noexcept;
+// Makes stream pass bytes unchanged: no line-end conversion on Windows (streams elsewhere never convert).
+void SetBinaryMode(std::FILE* stream) noexcept;
+
+} // namespace varkon::platform
