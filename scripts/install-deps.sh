@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
   libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
+  qt6-gtk-platformtheme gnome-themes-extra
   desktop-file-utils appstream
   help2man groff-base lintian
   clang-format shellcheck

@@ -20,9 +20,10 @@ wait_for() {
   return 1
 }
 
-# Starts a private Xvfb and exports its DISPLAY; returns non-zero when it does not come up.
+# Starts a private Xvfb, with a screen of $1 (WIDTHxHEIGHTxDEPTH, 1024x768x24 when left
+# out), and exports its DISPLAY; returns non-zero when it does not come up.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>/dev/null &
   pids+=("$!")
   wait_for 100 test -s "$work/display" || return 1
   DISPLAY=":$(head -1 "$work/display")"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/main_window.h"
 #include "app/qt_translations.h"
+#include "app/start_options.h"
 #include "errorbox/error_box.h"
 #include "fetch/endpoint.h"
 
@@ -9,9 +10,24 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 int main(int argc, char** argv) {
-    // Read before the display is opened, so that a bad setting is reported even without one.
+    // The command line and the setting are read before the display is opened, so that help,
+    // the version, a wrong call and a bad setting need none.
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const varkon::app::StartCommand command = varkon::app::ParseStartCommand(args);
+    switch (command.action) {
+    case varkon::app::StartCommand::Action::Help:
+        std::fputs(varkon::app::StartUsageText().data(), stdout);
+        return 0;
+    case varkon::app::StartCommand::Action::Version: std::printf("varkon-status %s\n", VARKON_VERSION); return 0;
+    case varkon::app::StartCommand::Action::UsageError:
+        std::fprintf(stderr, "varkon-status: %s (see varkon-status --help)\n", command.error.c_str());
+        return 2;
+    case varkon::app::StartCommand::Action::Run: break;
+    }
     const varkon::fetch::ServerSetting setting = varkon::fetch::StatusServerFromEnvironment();
     if (!setting.server) {
         std::fprintf(stderr, "%s\n", setting.complaint.c_str());

@@ -3,6 +3,8 @@
 
 #include "app/count_item_accessible.h"
 #include "app/filter_edit.h"
+#include "app/main_menu_bar.h"
+#include "app/window_placement.h"
 #include "fetch/status_fetch.h"
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"
@@ -71,7 +73,7 @@ void MainWindow::buildLayout() {
     font.setPixelSize(kFontPixels);
     setFont(font);
 
-    m_mainMenu = new QMenuBar(this);
+    m_mainMenu = new MainMenuBar(this);
     m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
     m_refreshOrStop = new QAction(Text(kRefreshStop), this);
     m_refreshOrStop->setObjectName(QStringLiteral("refreshOrStopAction"));
@@ -131,11 +133,14 @@ void MainWindow::buildLayout() {
     setTabOrder(m_list, m_edit);
     m_list->setFocus(Qt::OtherFocusReason);
 
-    resize(kWindowWidth - 2 * kFrameWidth, kWindowHeight - 2 * kFrameWidth - kCaptionHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
-        move(desktop.center() - QPoint(kWindowWidth / 2, kWindowHeight / 2));
-    }
+    m_edit->setWidgetBelow(m_list);
+
+    // The stored size where the screen has room for it, else as much as it has.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect frame = PlacedWindow(screen != nullptr ? screen->availableGeometry() : QRect(),
+                                     QSize(kWindowWidth, kWindowHeight));
+    resize(frame.width() - 2 * kFrameWidth, frame.height() - 2 * kFrameWidth - kCaptionHeight);
+    if (screen != nullptr) move(frame.topLeft());
 }
 
 void MainWindow::connectHandlers() {
@@ -230,6 +235,8 @@ void MainWindow::handleKeyRelease(const QKeyEvent& key) {
 bool MainWindow::handleTypedKey(const QKeyEvent& key) {
     if (key.text().isEmpty() || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return false;
     if (focusWidget() == m_edit) return false;
+    // On the menu bar Escape and Enter belong to the bar; a character leaves it and starts a filter.
+    if (focusWidget() == m_mainMenu && key.text().front().unicode() < 32) return false;
     m_edit->setFocus(Qt::OtherFocusReason);
     const QChar typed = key.text().front();
     const bool control = typed.unicode() < 32;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "list/row_delegate.h"
 
+#include "list/row_shading.h"
+
 #include <QPainter>
 #include <QWidget>
 
@@ -38,16 +40,22 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     } else {
         // The view has filled its viewport with the base colour already, but under a
         // selected cell the style may have painted its own highlight.
-        const QVariant background = index.data(Qt::BackgroundRole);
-        const QBrush brush = background.isValid() ? background.value<QBrush>() : colours.brush(QPalette::Base);
-        if ((option.state & QStyle::State_Selected) || brush != colours.brush(QPalette::Active, QPalette::Base))
-            painter->fillRect(option.rect, brush);
+        const QColor background = RowBackground(index.row(), colours);
+        if ((option.state & QStyle::State_Selected) || background != colours.color(QPalette::Active, QPalette::Base))
+            painter->fillRect(option.rect, background);
+    }
+    const QColor textColour = highlighted ? colours.color(QPalette::Active, QPalette::HighlightedText) : RowText(colours);
+    // The keyboard's place in a focused list: a dotted frame in the text's colour, which
+    // keeps the text's contrast on every row whatever the style draws for focus.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(textColour, 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     }
     const QRect textArea = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     if (textArea.width() <= 0) return;
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) return;
-    painter->setPen(colours.color(QPalette::Active, highlighted ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(textColour);
     painter->setFont(option.font);
     const QStaticText& line = laidOut(text, option.font);
     if (line.size().width() <= textArea.width()) {
