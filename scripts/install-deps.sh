@@ -10,7 +10,6 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix
   xvfb xdotool x11-utils imagemagick
   libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
   qt6-gtk-platformtheme gnome-themes-extra
@@ -19,12 +18,6 @@ packages=(
   clang-format shellcheck
   qt6-translations-l10n locales
 )
-
-# With --windows, also what runs and packages the Windows build here: Wine, NSIS, and a window
-# manager so that closing a window under Wine does not wait on one. The run command leaves it out.
-if [ "${1:-}" = "--windows" ]; then
-  packages+=(wine wine64 nsis openbox)
-fi
 
 missing=()
 for package in "${packages[@]}"; do
