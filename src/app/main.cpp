@@ -19,9 +19,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const varkon::app::StartCommand command = varkon::app::ParseStartCommand(args);
     switch (command.action) {
-    case varkon::app::StartCommand::Action::Help:
-        std::fputs(varkon::app::StartUsageText().data(), stdout);
-        return 0;
+    case varkon::app::StartCommand::Action::Help: std::fputs(varkon::app::StartUsageText().data(), stdout); return 0;
     case varkon::app::StartCommand::Action::Version: std::printf("varkon-status %s\n", VARKON_VERSION); return 0;
     case varkon::app::StartCommand::Action::UsageError:
         std::fprintf(stderr, "varkon-status: %s (see varkon-status --help)\n", command.error.c_str());

@@ -137,8 +137,8 @@ void MainWindow::buildLayout() {
 
     // The stored size where the screen has room for it, else as much as it has.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect frame = PlacedWindow(screen != nullptr ? screen->availableGeometry() : QRect(),
-                                     QSize(kWindowWidth, kWindowHeight));
+    const QRect frame =
+        PlacedWindow(screen != nullptr ? screen->availableGeometry() : QRect(), QSize(kWindowWidth, kWindowHeight));
     resize(frame.width() - 2 * kFrameWidth, frame.height() - 2 * kFrameWidth - kCaptionHeight);
     if (screen != nullptr) move(frame.topLeft());
 }

@@ -44,7 +44,8 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         if ((option.state & QStyle::State_Selected) || background != colours.color(QPalette::Active, QPalette::Base))
             painter->fillRect(option.rect, background);
     }
-    const QColor textColour = highlighted ? colours.color(QPalette::Active, QPalette::HighlightedText) : RowText(colours);
+    const QColor textColour =
+        highlighted ? colours.color(QPalette::Active, QPalette::HighlightedText) : RowText(colours);
     // The keyboard's place in a focused list: a dotted frame in the text's colour, which
     // keeps the text's contrast on every row whatever the style draws for focus.
     if (option.state & QStyle::State_HasFocus) {
