@@ -11,14 +11,16 @@ namespace varkon::fetch {
 StatusFetch::StatusFetch(Endpoint server, report::ErrorReporter& errors, QObject* parent, const SocketSystem& system,
                          std::chrono::seconds timeout)
     : QObject(parent), m_errors(errors), m_machine(std::move(server), *this, timeout),
-      m_socket(std::make_unique<ClientSocket>(nullptr, system)), m_connection(m_socket.get()) {
+      m_socket(new ClientSocket(this, system)), m_connection(m_socket) {
     m_socket->setEventSink(&m_machine);
 }
 
 StatusFetch::StatusFetch(Endpoint server, report::ErrorReporter& errors, ActionSink& connection, QObject* parent)
     : QObject(parent), m_errors(errors), m_machine(std::move(server), *this), m_connection(&connection) {}
 
-StatusFetch::~StatusFetch() = default;
+StatusFetch::~StatusFetch() {
+    delete m_socket;
+}
 
 void StatusFetch::refreshOrStop() {
     m_machine.handle(event::RefreshOrStop{});

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <memory>
 #include <string>
 
 class QTimer;
@@ -68,7 +67,7 @@ private:
     report::ErrorReporter& m_errors;
     FetchMachine m_machine;
     QTimer* m_timer = nullptr;
-    std::unique_ptr<ClientSocket> m_socket;
+    ClientSocket* m_socket = nullptr; // the fetch's own child, gone before the machine
     ActionSink* m_connection = nullptr;
 };
 
