@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools
   clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix
   xvfb xdotool x11-utils imagemagick
   libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
   qt6-gtk-platformtheme gnome-themes-extra

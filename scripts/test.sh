@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, checks the code style (clang-format, shellcheck, licence lines),
-# builds and runs every test: the release build's suites, the
-# Debian package checked by lintian, a bounded fuzz run of the page parser, and the unit,
-# fetch and end-to-end suites again under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the real window program with leak checking). Stops at the first failure.
+# builds and runs every test: the release build's suites, the core libraries cross-built for
+# Windows with MinGW-w64, the Debian package checked by lintian, a bounded fuzz run of the
+# page parser, and the unit, fetch and end-to-end suites again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the real window program with leak checking). Stops at the
+# first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +14,9 @@ jobs=$(nproc)
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
+# The core builds for Windows too, with no Qt on its include path.
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j "$jobs"
 ctest --preset release -j "$jobs"
 # Every test case has a readable name that stays the same from build to build.
 if ctest --preset release -N | grep -F 'byte object'; then
