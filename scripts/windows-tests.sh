@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the Windows build's tests under Wine: the core's and the Windows parts' unit tests
+# through ctest (the mingw preset's emulator), then the window's end-to-end run against the
+# sample server. Wine's services are started first and stopped at the end, so that ctest does
+# not wait on their open pipe. Needs the mingw and release presets built, and
+# scripts/install-deps.sh --windows.
+#   windows-tests.sh [SCREENSHOT_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/mingw/screenshots}
+
+export WINEPREFIX=${WINEPREFIX:-$PWD/build/mingw/wine-prefix}
+export WINEDEBUG=-all
+stop_wine() { wineserver -k 2>/dev/null || true; }
+trap stop_wine EXIT
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wine wineboot --init >/dev/null 2>&1
+
+ctest --preset mingw
+tests/win/window_e2e.sh build/mingw/src/win/varkon-status.exe \
+  build/release/tools/sample_server/varkon-sample-server "$out"
