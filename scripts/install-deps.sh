@@ -20,6 +20,12 @@ packages=(
   qt6-translations-l10n locales
 )
 
+# With --windows, also what runs and packages the Windows build here: Wine, NSIS, and a window
+# manager so that closing a window under Wine does not wait on one. The run command leaves it out.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(wine wine64 nsis openbox)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)

@@ -8,7 +8,7 @@
 # first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --windows
 scripts/check-style.sh
 jobs=$(nproc)
 
@@ -23,6 +23,8 @@ if ctest --preset release -N | grep -F 'byte object'; then
   echo "test names above print raw bytes: give their parameter a PrintTo" >&2
   exit 1
 fi
+# The Windows build's unit tests and its window's end-to-end run, under Wine.
+scripts/windows-tests.sh
 
 # The Debian package, checked as a distribution checks it: an error or a warning of
 # lintian fails the run (its informational notes do not).
