@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
 
 #include <string>
@@ -67,16 +68,26 @@ protected:
     }
 };
 
+// Under Fusion, the style of Linux desktops, a menu bar has no keyboard of its own; under
+// Windows the style's own Alt handling is there too, and must not answer the same keys twice.
 TEST_P(MenuKeysTest, ReachesTheMenuAndComesBack) {
-    OpenWithPlayers();
-    m_edit->setText(QStringLiteral("xyz"));
-    m_list->setFocus();
-    ASSERT_TRUE(m_list->hasFocus());
-    for (const Stroke& stroke : GetParam().strokes) Send(stroke);
-    EXPECT_EQ(QApplication::focusWidget(), Widget(GetParam().focus));
-    const QAction* active = m_menu->activeAction();
-    EXPECT_EQ(active != nullptr ? active->objectName().toStdString() : std::string(), GetParam().highlighted);
-    EXPECT_EQ(m_edit->text().toStdString(), GetParam().filter);
+    const QString original = QApplication::style()->name();
+    for (const char* style : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(style);
+        QApplication::setStyle(QString::fromLatin1(style));
+        OpenWithPlayers();
+        m_edit->setText(QStringLiteral("xyz"));
+        m_list->setFocus();
+        ASSERT_TRUE(m_list->hasFocus());
+        for (const Stroke& stroke : GetParam().strokes) Send(stroke);
+        EXPECT_EQ(QApplication::focusWidget(), Widget(GetParam().focus));
+        const QAction* active = m_menu->activeAction();
+        EXPECT_EQ(active != nullptr ? active->objectName().toStdString() : std::string(), GetParam().highlighted);
+        EXPECT_EQ(m_edit->text().toStdString(), GetParam().filter);
+        m_form.reset();
+        m_server.reset();
+    }
+    QApplication::setStyle(original);
 }
 
 using S = Stroke;
