@@ -83,7 +83,11 @@ TEST(TableBlock, ACacheKeepsTheLastFourBlocks) {
     void* blocks[5];
     for (void*& block : blocks) block = AllocateTableBlock(kLargeBlockBytes, &cache);
     for (void* block : blocks) FreeTableBlock(block, kLargeBlockBytes, &cache);
-    for (int k = 4; k >= 1; --k) EXPECT_EQ(cache.take(kLargeBlockBytes), blocks[k]) << "block " << k;
+    for (int k = 4; k >= 1; --k) {
+        void* taken = cache.take(kLargeBlockBytes);
+        EXPECT_EQ(taken, blocks[k]) << "block " << k;
+        if (taken != nullptr) FreeTableBlock(taken, kLargeBlockBytes);
+    }
     EXPECT_EQ(cache.take(kLargeBlockBytes), nullptr);
 }
 
