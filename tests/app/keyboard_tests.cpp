@@ -33,9 +33,10 @@ enum class Where { List, FilterBox, MenuBar };
 struct MenuCase {
     const char* label;
     std::vector<Stroke> strokes;
-    Where focus;             // who has the keyboard afterwards
-    const char* highlighted; // the menu bar's highlighted item, "" for none
-    const char* filter;      // the filter box's text afterwards (it reads "xyz" before)
+    Where focus;               // who has the keyboard afterwards
+    const char* highlighted;   // the menu bar's highlighted item, "" for none
+    const char* filter;        // the filter box's text afterwards (it reads "xyz" before)
+    Where start = Where::List; // who has the keyboard before
 };
 
 void PrintTo(const MenuCase& c, std::ostream* out) {
@@ -77,8 +78,8 @@ TEST_P(MenuKeysTest, ReachesTheMenuAndComesBack) {
         QApplication::setStyle(QString::fromLatin1(style));
         OpenWithPlayers();
         m_edit->setText(QStringLiteral("xyz"));
-        m_list->setFocus();
-        ASSERT_TRUE(m_list->hasFocus());
+        Widget(GetParam().start)->setFocus();
+        ASSERT_TRUE(Widget(GetParam().start)->hasFocus());
         for (const Stroke& stroke : GetParam().strokes) Send(stroke);
         EXPECT_EQ(QApplication::focusWidget(), Widget(GetParam().focus));
         const QAction* active = m_menu->activeAction();
@@ -105,6 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
                  Where::MenuBar,
                  "refreshOrStopAction",
                  "xyz"},
+        // From the filter box as from the list, and back to it.
+        MenuCase{"AltAloneInFilterBox",
+                 {{S::Press, Qt::Key_Alt}, {S::Release, Qt::Key_Alt}},
+                 Where::MenuBar,
+                 "refreshOrStopAction",
+                 "xyz",
+                 Where::FilterBox},
+        MenuCase{"EscapeReturnsToFilterBox",
+                 {{S::Click, Qt::Key_F10}, {S::Click, Qt::Key_Escape}},
+                 Where::FilterBox,
+                 "",
+                 "xyz",
+                 Where::FilterBox},
         MenuCase{"AltWithAnotherKeyIsNoMenu",
                  {{S::Press, Qt::Key_Alt}, {S::Click, Qt::Key_F3, Qt::AltModifier}, {S::Release, Qt::Key_Alt}},
                  Where::List,
