@@ -69,8 +69,8 @@ protected:
     }
 };
 
-// Under Fusion, the style of Linux desktops, a menu bar has no keyboard of its own; under
-// Windows the style's own Alt handling is there too, and must not answer the same keys twice.
+// Under both Fusion (Linux desktops) and Windows Qt's menu bar has an Alt handling of its
+// own, which must not answer the same keys a second time.
 TEST_P(MenuKeysTest, ReachesTheMenuAndComesBack) {
     const QString original = QApplication::style()->name();
     for (const char* style : {"Fusion", "Windows"}) {
