@@ -346,7 +346,7 @@ void MainWindow::carryOut(const fetch::FetchAction& action) {
             } else if constexpr (std::is_same_v<A, fetch::action::ShowStatus>) {
                 showStatusText(a.text);
             } else if constexpr (std::is_same_v<A, fetch::action::HandOverPage>) {
-                showTable(a.page);
+                processPage(a.page);
             } else if constexpr (std::is_same_v<A, fetch::action::ReportError>) {
                 reportError(a.text);
             } else if constexpr (std::is_same_v<A, fetch::action::StartTimer>) {
@@ -372,14 +372,26 @@ void MainWindow::fillList(bool sorted) {
     showRows();
 }
 
+// The selected and the focused row lose their marks one by one: clearing "every row" costs a pass over all of them.
+void MainWindow::clearSelection() {
+    for (const UINT mark : {LVNI_SELECTED, LVNI_FOCUSED}) {
+        const int row = ListView_GetNextItem(m_list, -1, mark);
+        if (row >= 0) ListView_SetItemState(m_list, row, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+}
+
 void MainWindow::showRows() {
-    ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    clearSelection();
     ListView_SetItemCountEx(m_list, static_cast<int>(m_rows.size()), 0);
     InvalidateRect(m_list, nullptr, FALSE);
 }
 
-void MainWindow::showTable(const std::string& page) {
-    m_rows.setTable(players::ParsePage(page, &m_rows.tableBlocks()), currentFilter());
+void MainWindow::processPage(const std::string& page) {
+    showTable(players::ParsePage(page, &m_rows.tableBlocks()));
+}
+
+void MainWindow::showTable(players::PlayerTable&& stats) {
+    m_rows.setTable(std::move(stats), currentFilter());
     showRows();
     showStatusText({});
     showCount();
@@ -391,7 +403,7 @@ void MainWindow::sortByColumn(int column) {
     const std::uint32_t player = selected >= 0 ? m_rows.player(static_cast<std::size_t>(selected)) : 0;
     m_rows.sort(column);
     if (selected >= 0) {
-        ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        clearSelection();
         if (const auto row = m_rows.rowOf(player)) {
             const int moved = static_cast<int>(*row);
             ListView_SetItemState(m_list, moved, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

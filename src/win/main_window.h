@@ -43,6 +43,16 @@ public:
     // Carries out the fetch's actions: the connection's go to the socket, the rest are shown here.
     void carryOut(const fetch::FetchAction& action) override;
 
+    // After a processed page: the list shows the new player table under the filter, unsorted; an empty status text and the count.
+    void showTable(players::PlayerTable&& stats);
+    // A header click: the sort column := column and the rows sorted by it.
+    void sortByColumn(int column);
+    // The filter box and the list view.
+    HWND filterBox() const { return m_edit; }
+    HWND listView() const { return m_list; }
+    // The number of rows the list shows.
+    std::size_t rowCount() const { return m_rows.size(); }
+
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -57,9 +67,9 @@ private:
 
     void applyFilter();
     void fillList(bool sorted);
+    void clearSelection();
     void showRows();
-    void showTable(const std::string& page);
-    void sortByColumn(int column);
+    void processPage(const std::string& page);
     void showStatusText(const std::string& utf8);
     void showCount();
     void reportError(const std::string& utf8);
