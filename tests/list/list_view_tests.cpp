@@ -900,4 +900,27 @@ TEST_F(AccessibleListTest, ARefillShowsTheNewRows) {
     EXPECT_EQ(m_table->cellAt(0, 0), nullptr);
 }
 
+// What the table does when told of a change: cells of rows that are gone are let go, the others stay; a reset lets
+// go of every cell, and the cells asked for afterwards read the new rows.
+TEST_F(AccessibleListTest, ToldOfAChangeTheTableLetsGoOfCellsThatAreGone) {
+    QAccessibleInterface* const kept = m_table->cellAt(0, 0);
+    const QAccessible::Id gone = QAccessible::uniqueId(m_table->cellAt(5, 0));
+    m_model.fillList("ar", -1);
+    QAccessibleTableModelChangeEvent removed(&m_view, QAccessibleTableModelChangeEvent::RowsRemoved);
+    removed.setFirstRow(2);
+    removed.setLastRow(5);
+    m_table->modelChange(&removed);
+    EXPECT_EQ(QAccessible::accessibleInterface(gone), nullptr);
+    EXPECT_EQ(m_table->cellAt(0, 0), kept);
+    EXPECT_EQ(kept->text(QAccessible::Name), QStringLiteral("Mark"));
+
+    const QAccessible::Id before = QAccessible::uniqueId(kept);
+    m_model.fillList("art", -1);
+    QAccessibleTableModelChangeEvent reset(&m_view, QAccessibleTableModelChangeEvent::ModelReset);
+    m_table->modelChange(&reset);
+    EXPECT_EQ(QAccessible::accessibleInterface(before), nullptr);
+    ASSERT_NE(m_table->cellAt(0, 0), nullptr);
+    EXPECT_EQ(m_table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("ARTHUR"));
+}
+
 } // namespace
