@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -74,7 +76,7 @@ void FilterRows(benchmark::State& state, std::string filter) {
     const varkon::players::PlayerTable& stats = ListStats();
     std::size_t kept = 0;
     for (auto _ : state) {
-        kept = varkon::list::FilterRows(stats, filter).size();
+        kept = varkon::list::MatchFilter(stats, varkon::list::FilterOfUtf8(filter)).rows.size();
         benchmark::DoNotOptimize(kept);
     }
     state.counters["kept"] = static_cast<double>(kept);
@@ -85,10 +87,10 @@ void FilterRows(benchmark::State& state, std::string filter) {
 void LongFilter(benchmark::State& state) {
     varkon::players::PlayerTable stats;
     varkon::players::AddPlayer(stats, std::string(10'000'000, 'a'), 0, 0, 0, "");
-    const std::string filter = std::string(100'000, 'a') + "b";
+    const varkon::list::NameFilter filter = varkon::list::FilterOfUtf8(std::string(100'000, 'a') + "b");
     std::size_t kept = 0;
     for (auto _ : state) {
-        kept = varkon::list::FilterRows(stats, filter).size();
+        kept = varkon::list::MatchFilter(stats, filter).rows.size();
         benchmark::DoNotOptimize(kept);
     }
     state.counters["kept"] = static_cast<double>(kept);
@@ -96,10 +98,9 @@ void LongFilter(benchmark::State& state) {
 
 void SortColumn(benchmark::State& state, int column) {
     const varkon::players::PlayerTable& stats = ListStats();
-    const varkon::list::CellText cellText = [&stats](std::size_t row, int cell) {
-        return varkon::list::ColumnText(stats[row], cell);
-    };
-    for (auto _ : state) benchmark::DoNotOptimize(varkon::list::SortedOrder(stats.size(), column, cellText));
+    std::vector<std::uint32_t> rows(stats.size());
+    std::iota(rows.begin(), rows.end(), 0u);
+    for (auto _ : state) benchmark::DoNotOptimize(varkon::list::SortedOrder(stats, rows, column));
     state.counters["rows"] = static_cast<double>(stats.size());
 }
 

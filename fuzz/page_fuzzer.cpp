@@ -6,6 +6,7 @@
 
 #include "compare_items.h"
 #include "literal_page_rules.h"
+#include "plain_filter.h"
 
 #include "list/list_rules.h"
 #include "players/page_parser.h"
@@ -82,88 +83,73 @@ bool SameTable(const PlayerTable& a, const PlayerTable& b) {
 // mistakes they catch show on small pages already. The invariants are checked on every input.
 constexpr std::size_t kLiteralLimit = 4096;
 
-// True when the comparison by column orders these rows totally: always for the text
-// columns; for a number column only when every cell is a number, since a cell that is
-// none compares equal to every other.
-bool TotalOrder(const std::vector<RowTexts>& rows, int column) {
-    if (column == list::NameColumn || column == list::GuildColumn) return true;
-    return std::all_of(rows.begin(), rows.end(), [column](const RowTexts& row) {
-        return text::ParseInt32(row[static_cast<std::size_t>(column)]).has_value();
-    });
-}
-
-// Sorts rows by every column and checks the order: a permutation; sorted and stable where
-// the comparison is a total order; the identity for the columns that sort nothing.
-void CheckSorts(const std::vector<RowTexts>& rows) {
-    const list::CellText cells = [&rows](std::size_t row, int column) {
-        return rows.at(row).at(static_cast<std::size_t>(column));
-    };
+// Sorts the given rows of stats by every column and checks the order: a permutation, sorted and stable under the
+// plain comparison of the rows' texts, the identity for the columns that sort nothing.
+void CheckSorts(const PlayerTable& stats, const std::vector<std::uint32_t>& rows) {
+    std::vector<RowTexts> texts;
+    for (const std::uint32_t row : rows) texts.push_back(varkon::reference::RowTextsOf(stats[row]));
     for (int column = -1; column <= list::kColumnCount; ++column) {
-        const std::vector<std::uint32_t> order = list::SortedOrder(rows.size(), column, cells);
+        const std::vector<std::uint32_t> order = list::SortedOrder(stats, rows, column);
         Check(order.size() == rows.size(), "the order has a different length");
         std::vector<bool> seen(rows.size(), false);
-        for (const std::uint32_t row : order) {
-            Check(row < rows.size() && !seen[row], "the order is not a permutation");
-            seen[row] = true;
+        for (const std::uint32_t position : order) {
+            Check(position < rows.size() && !seen[position], "the order is not a permutation");
+            seen[position] = true;
         }
-        if (column < 0 || column >= list::kColumnCount) {
+        if (!list::IsColumn(column)) {
             for (std::size_t i = 0; i < order.size(); ++i)
                 Check(order[i] == i, "an order without a column moved a row");
             continue;
         }
-        if (!TotalOrder(rows, column)) continue;
         for (std::size_t i = 1; i < order.size(); ++i) {
-            const int result = CompareItems(rows[order[i - 1]], rows[order[i]], column);
+            const int result = CompareItems(texts[order[i - 1]], texts[order[i]], column);
             Check(result <= 0, "adjacent rows are out of order");
             if (result == 0) Check(order[i - 1] < order[i], "equal rows lost their page order");
         }
     }
 }
 
-void CheckFilter(const PlayerTable& stats, std::string_view filter) {
-    const std::vector<std::uint32_t> kept = list::FilterRows(stats, filter);
-    const std::string filterLower = text::LowerCase1251(filter);
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < stats.size(); ++i) {
-        const bool passes = filterLower.empty() || stats[i].nameLower.find(filterLower) != std::string::npos;
-        const bool isKept = next < kept.size() && kept[next] == i;
-        Check(passes == isKept, "the filter kept a row it should drop, or dropped one it should keep");
-        if (isKept) ++next;
-    }
-    Check(next == kept.size(), "the filter kept rows out of table order");
+std::vector<std::uint32_t> AllRows(const PlayerTable& stats) {
+    std::vector<std::uint32_t> rows(stats.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint32_t>(i);
+    return rows;
+}
 
-    std::vector<RowTexts> shown;
-    for (const std::uint32_t i : kept) shown.push_back(varkon::reference::RowTextsOf(stats[i]));
-    CheckSorts(shown);
+// The filter typed as the Windows-1251 bytes' characters: always the bytes lower-cased.
+list::NameFilter TypedFilter(std::string_view cp1251) {
+    list::NameFilter filter = list::FilterOfUtf8(text::Cp1251ToUtf8(cp1251));
+    Check(filter.kind == list::NameFilter::Kind::Bytes && filter.lower == text::LowerCase1251(cp1251),
+          "a text of the code page typed as UTF-8 is not its own bytes lower-cased");
+    return filter;
+}
+
+void CheckFilter(const PlayerTable& stats, std::string_view filter) {
+    const list::NameFilter typed = TypedFilter(filter);
+    const std::vector<std::uint32_t> kept = list::MatchFilter(stats, typed).rows;
+    Check(kept == varkon::reference::FilterRows(stats, filter),
+          "the filter kept a row it should drop, or dropped one it should keep");
+    CheckSorts(stats, kept);
 
     // The shown rows: the kept rows in table order, then in the sorted order of each column.
     for (int column = -1; column <= list::kColumnCount; ++column) {
-        const std::vector<std::uint32_t> rows = list::ShownRows(stats, filter, column);
+        const std::vector<std::uint32_t> rows = list::ShownRows(stats, typed, column);
         Check(std::is_permutation(rows.begin(), rows.end(), kept.begin(), kept.end()),
               "the shown rows are not the rows the filter keeps");
-        if (column < 0 || column >= list::kColumnCount) {
+        if (!list::IsColumn(column)) {
             Check(rows == kept, "the shown rows without a column are not in table order");
             continue;
         }
-        std::vector<RowTexts> texts;
-        for (const std::uint32_t i : rows) texts.push_back(varkon::reference::RowTextsOf(stats[i]));
-        if (!TotalOrder(texts, column)) continue;
         for (std::size_t i = 1; i < rows.size(); ++i) {
-            const int result = CompareItems(texts[i - 1], texts[i], column);
+            const int result = CompareItems(varkon::reference::RowTextsOf(stats[rows[i - 1]]),
+                                            varkon::reference::RowTextsOf(stats[rows[i]]), column);
             Check(result <= 0, "adjacent shown rows are out of order");
             if (result == 0) Check(rows[i - 1] < rows[i], "equal shown rows lost their table order");
         }
     }
-}
 
-// The rows whose lower-cased name holds the lower-cased filter, one name at a time.
-std::vector<std::uint32_t> PlainFilter(const PlayerTable& stats, std::string_view filter) {
-    const std::string filterLower = text::LowerCase1251(filter);
-    std::vector<std::uint32_t> kept;
-    for (std::size_t i = 0; i < stats.size(); ++i)
-        if (std::string_view(stats[i].nameLower).find(filterLower) != std::string_view::npos)
-            kept.push_back(static_cast<std::uint32_t>(i));
-    return kept;
+    // The same bytes taken as UTF-8: what the code page lacks, or malformed text, matches no name.
+    const list::NameFilter utf8 = list::FilterOfUtf8(filter);
+    if (utf8.matchesNoName()) Check(list::ShownRows(stats, utf8, 0).empty(), "a filter no name holds showed rows");
 }
 
 // Filter edits read from the input, two bytes a step (what to do, and a byte of the input or of a name): every
@@ -171,7 +157,7 @@ std::vector<std::uint32_t> PlainFilter(const PlayerTable& stats, std::string_vie
 void CheckTyping(const PlayerTable& stats, std::string_view script) {
     const std::string_view names = stats.lowerNames();
     std::string filter;
-    list::FilterMatch previous = list::MatchFilter(stats, filter);
+    list::FilterMatch previous = list::MatchFilter(stats, TypedFilter(filter));
     for (std::size_t i = 0; i + 1 < script.size() && i < 96; i += 2) {
         const auto op = static_cast<unsigned char>(script[i]);
         const auto arg = static_cast<unsigned char>(script[i + 1]);
@@ -189,18 +175,29 @@ void CheckTyping(const PlayerTable& stats, std::string_view script) {
             break;
         default: filter.assign(1, c); break;
         }
-        list::FilterMatch match = list::MatchFilter(stats, filter, previous);
-        Check(match.rows == list::MatchFilter(stats, filter).rows, "a narrowed filter differs from the whole table's");
-        Check(match.rows == PlainFilter(stats, filter), "the filter differs from a search of each name");
+        const list::NameFilter typed = TypedFilter(filter);
+        list::FilterMatch match = list::MatchFilter(stats, typed, previous);
+        Check(match.rows == list::MatchFilter(stats, typed).rows, "a narrowed filter differs from the whole table's");
+        Check(match.rows == varkon::reference::FilterRows(stats, filter),
+              "the filter differs from a search of each name");
         previous = std::move(match);
     }
 }
 
-// Rows straight from the input, cut at TAB into cells and at LF into rows: texts and
-// numbers the parser would never produce.
-std::vector<RowTexts> RawRows(std::string_view input) {
-    std::vector<RowTexts> rows;
-    while (!input.empty() && rows.size() < 256) {
+// A number for a raw cell: its value by the integer rule, or else one made of its first bytes.
+std::int32_t NumberOf(std::string_view cell) {
+    if (const auto value = text::ParseInt32(cell)) return *value;
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(cell.size(), 4); ++i)
+        bits = (bits << 8) | static_cast<unsigned char>(cell[i]);
+    return static_cast<std::int32_t>(bits);
+}
+
+// Players straight from the input, cut at TAB into cells and at LF into rows: names, guilds and numbers the
+// parser would never produce.
+PlayerTable RawTable(std::string_view input) {
+    PlayerTable table;
+    while (!input.empty() && table.size() < 256) {
         const std::size_t lineEnd = std::min(input.find('\n'), input.size());
         std::string_view line = input.substr(0, lineEnd);
         input.remove_prefix(std::min(lineEnd + 1, input.size()));
@@ -210,9 +207,11 @@ std::vector<RowTexts> RawRows(std::string_view input) {
             cell = line.substr(0, tab);
             line.remove_prefix(std::min(tab + 1, line.size()));
         }
-        rows.push_back(RowTexts{cells[0], cells[1], cells[2], cells[3], cells[4]});
+        players::AddPlayer(table, cells[list::NameColumn], NumberOf(cells[list::KarmaColumn]),
+                           NumberOf(cells[list::KillsColumn]), NumberOf(cells[list::FameColumn]),
+                           cells[list::GuildColumn]);
     }
-    return rows;
+    return table;
 }
 
 } // namespace
@@ -264,22 +263,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!stats.empty()) {
         const std::string_view name = stats[size % stats.size()].name;
         const std::string_view piece = std::string_view(name).substr(name.size() / 3, 3);
-        const std::vector<std::uint32_t> kept = list::FilterRows(stats, piece);
-        Check(!kept.empty(), "a piece of a name matched no row");
+        Check(!list::MatchFilter(stats, TypedFilter(piece)).rows.empty(), "a piece of a name matched no row");
         CheckFilter(stats, piece);
     }
 
-    std::vector<RowTexts> all;
-    for (const PlayerRecord& s : stats) all.push_back(varkon::reference::RowTextsOf(s));
-    CheckSorts(all);
+    CheckSorts(stats, AllRows(stats));
 
-    const std::vector<RowTexts> raw = RawRows(input);
-    CheckSorts(raw);
+    const PlayerTable rawTable = RawTable(input);
+    CheckSorts(rawTable, AllRows(rawTable));
 
     CheckTyping(stats, input);
-    PlayerTable rawTable;
-    for (const RowTexts& row : raw)
-        varkon::players::AddPlayer(rawTable, row[list::NameColumn], 0, 0, 0, row[list::GuildColumn]);
     CheckTyping(rawTable, input);
+
+    // A match over one table never narrows the search of another.
+    const list::NameFilter first = TypedFilter(input.substr(0, std::min<std::size_t>(size, 1)));
+    const list::NameFilter second = TypedFilter(input.substr(0, std::min<std::size_t>(size, 2)));
+    Check(list::MatchFilter(stats, second, list::MatchFilter(rawTable, first)).rows ==
+              list::MatchFilter(stats, second).rows,
+          "a match over another table narrowed the search");
     return 0;
 }

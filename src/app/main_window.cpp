@@ -32,7 +32,7 @@ namespace varkon::app {
 namespace {
 
 // The window's own texts.
-constexpr const char* kCaption = "Varkon status v0.3";
+constexpr const char* kCaption = "Varkon status v" VARKON_VERSION;
 constexpr const char* kRefreshStop = "Обновить/Остановить";
 constexpr const char* kExit = "Выход";
 constexpr const char* kExitQuestion = "Уходишь?";
@@ -171,7 +171,7 @@ void MainWindow::askToExit() {
 }
 
 void MainWindow::fillList(bool sorted) {
-    m_model->fillList(text::ToCp1251(m_edit->text()), sorted ? m_sortColumn : -1);
+    m_model->fillList(list::FilterOfUtf8(m_edit->text().toStdString()), sorted ? m_sortColumn : -1);
 }
 
 void MainWindow::applyFilter() {
@@ -180,7 +180,7 @@ void MainWindow::applyFilter() {
 }
 
 void MainWindow::showTable(players::PlayerTable&& stats) {
-    m_model->setTable(std::move(stats), text::ToCp1251(m_edit->text()), -1);
+    m_model->setTable(std::move(stats), list::FilterOfUtf8(m_edit->text().toStdString()), -1);
     showStatusText({});
     showCount();
 }
@@ -240,10 +240,10 @@ bool MainWindow::handleTypedKey(const QKeyEvent& key) {
     m_edit->setFocus(Qt::OtherFocusReason);
     const QChar typed = key.text().front();
     const bool control = typed.unicode() < 32;
-    const QString text = control ? QString() : text::FromCp1251(text::ToCp1251(QString(typed)));
+    const QString text = control ? QString() : key.text().left(typed.isHighSurrogate() ? 2 : 1);
     if (m_edit->text() != text) m_edit->setText(text);
     m_edit->deselect();
-    m_edit->setCursorPosition(1);
+    m_edit->setCursorPosition(static_cast<int>(text.size()));
     return control;
 }
 

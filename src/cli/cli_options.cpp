@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_options.h"
 
-#include "text/codepage1251.h"
-
-#include <array>
+#include <string>
+#include <utility>
 
 namespace varkon::cli {
 namespace {
-
-constexpr std::array<std::string_view, 5> kColumnNames = {"name", "karma", "kills", "fame", "guild"};
 
 CommandLine UsageError(std::string error) {
     CommandLine line;
@@ -33,9 +30,7 @@ std::optional<long long> NumberIn(std::string_view value, long long minimum, lon
 
 std::optional<int> SortColumnOf(std::string_view value) noexcept {
     if (value.size() == 1 && value[0] >= '0' && value[0] <= '4') return value[0] - '0';
-    for (std::size_t i = 0; i < kColumnNames.size(); ++i)
-        if (value == kColumnNames[i]) return static_cast<int>(i);
-    return std::nullopt;
+    return list::ColumnNamed(value);
 }
 
 std::string_view UsageText() noexcept {
@@ -106,12 +101,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             if (value.empty()) return UsageError("option '--page' needs a file name");
             line.options.pagePath = std::string(value);
         } else if (option == "--filter") {
-            text::Cp1251Encoding filter = text::EncodeCp1251Exactly(value);
-            if (filter.result == text::Cp1251Encoding::Result::MalformedUtf8)
+            line.options.filter = list::FilterOfUtf8(value);
+            if (line.options.filter.kind == list::NameFilter::Kind::MalformedUtf8)
                 return UsageError("the text of '--filter' is not valid UTF-8");
-            line.options.filter = filter.result == text::Cp1251Encoding::Result::Exact
-                                      ? std::optional<std::string>(std::move(filter.bytes))
-                                      : std::nullopt;
         } else if (option == "--sort") {
             const std::optional<int> column = SortColumnOf(value);
             if (!column) return UsageError("no such column '" + std::string(value) + "'");

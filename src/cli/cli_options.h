@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "list/list_rules.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -13,9 +15,8 @@ enum class OutputFormat { Tsv, Json };
 
 struct Options {
     std::optional<std::string> pagePath; // a raw response file, "-" for standard input; none when not given
-    std::optional<std::string> filter = std::
-        string(); // the filter text in Windows-1251, not yet lower-cased; none when the text has a character the code page lacks, so that no name can contain it
-    int sortColumn = -1; // 0-4, or -1 for page order
+    list::NameFilter filter;             // the filter as the list applies it; empty keeps every player
+    int sortColumn = -1;                 // 0-4, or -1 for page order
     OutputFormat format = OutputFormat::Tsv;
     int timeoutSeconds = 30; // the longest wait in one stage of a fetch; 0 waits forever
     int watchSeconds = 0;    // > 0: fetch again every this many seconds and print who came and who left

@@ -48,9 +48,7 @@ int PrintTable(std::string response, const varkon::cli::Options& options) {
     const varkon::players::PlayerTable stats = varkon::players::ParsePage(response);
     // The table holds all it needs from the page, which goes before the output is built.
     std::string().swap(response);
-    const std::vector<std::uint32_t> rows = options.filter
-                                                ? varkon::list::ShownRows(stats, *options.filter, options.sortColumn)
-                                                : std::vector<std::uint32_t>{};
+    const std::vector<std::uint32_t> rows = varkon::list::ShownRows(stats, options.filter, options.sortColumn);
     return WriteOut(options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows)) ? 0 : 1;
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/player_watch.h"
 
-#include "list/list_rules.h"
-
 #include <utility>
 
 namespace varkon::cli {
@@ -10,12 +8,13 @@ namespace {
 
 // The players of group as events, in the order the list shows them under sortColumn.
 void AppendEvents(std::vector<WatchLine>& lines, WatchEvent event, const players::PlayerTable& group, int sortColumn) {
-    for (const std::uint32_t row : list::ShownRows(group, "", sortColumn)) lines.push_back({event, group[row]});
+    for (const std::uint32_t row : list::ShownRows(group, list::NameFilter(), sortColumn))
+        lines.push_back({event, group[row]});
 }
 
 } // namespace
 
-PlayerWatch::PlayerWatch(std::optional<std::string> filter, int sortColumn)
+PlayerWatch::PlayerWatch(list::NameFilter filter, int sortColumn)
     : m_filter(std::move(filter)), m_sortColumn(sortColumn) {}
 
 std::vector<WatchLine> PlayerWatch::update(const players::PlayerTable& stats) {
@@ -25,10 +24,8 @@ std::vector<WatchLine> PlayerWatch::update(const players::PlayerTable& stats) {
     };
     players::PlayerTable current;
     std::unordered_set<std::string> names;
-    if (m_filter) {
-        for (const std::uint32_t row : list::ShownRows(stats, *m_filter, -1))
-            if (names.insert(std::string(stats[row].name)).second) add(current, stats[row]);
-    }
+    for (const std::uint32_t row : list::ShownRows(stats, m_filter, -1))
+        if (names.insert(std::string(stats[row].name)).second) add(current, stats[row]);
 
     std::vector<WatchLine> lines;
     m_left = {};

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "list/list_rules.h"
 #include "players/player_table.h"
 
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -24,14 +24,14 @@ struct WatchLine {
 // known by the exact bytes of the name, and of several rows with one name only the first counts.
 class PlayerWatch {
 public:
-    // filter: Windows-1251 text a watched name contains in any case, none for a filter no name can contain; sortColumn: 0-4, or -1 for page order.
-    PlayerWatch(std::optional<std::string> filter, int sortColumn);
+    // filter: what a watched name holds, as the list applies it; sortColumn: 0-4, or -1 for page order.
+    PlayerWatch(list::NameFilter filter, int sortColumn);
 
     // The events of one successful fetch's table, remembered for the next: the first call gives every watched player as Online, later ones those gone since the last call as Left, then those new as Joined, each group in the sort column's order.
     std::vector<WatchLine> update(const players::PlayerTable& stats);
 
 private:
-    std::optional<std::string> m_filter;
+    list::NameFilter m_filter;
     int m_sortColumn;
     bool m_seenOnce = false;
     players::PlayerTable m_last;

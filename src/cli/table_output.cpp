@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/table_output.h"
 
+#include "list/columns.h"
 #include "platform/platform.h"
 #include "text/codepage1251.h"
 
@@ -11,32 +12,41 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// The five fields of a player as one TSV line, ending with LF.
-void AppendTsvFields(std::string& out, const players::PlayerRecord& stat) {
-    out += TsvField(stat.name);
-    out += '\t';
-    out += stat.karmaText;
-    out += '\t';
-    out += stat.killsText;
-    out += '\t';
-    out += stat.fameText;
-    out += '\t';
-    out += TsvField(stat.guild);
+// The columns' names joined by tabs, ending with LF.
+std::string ColumnsTsvHeader() {
+    std::string out;
+    for (const list::ColumnSpec& column : list::kColumns) {
+        if (column.id != list::NameColumn) out += '\t';
+        out += column.name;
+    }
+    out += '\n';
+    return out;
+}
+
+// The fields of a player as one TSV line in column order, ending with LF; a number is its decimal text.
+void AppendTsvFields(std::string& out, const players::PlayerRecord& player) {
+    for (const list::ColumnSpec& column : list::kColumns) {
+        if (column.id != list::NameColumn) out += '\t';
+        if (column.number != nullptr)
+            out += column.text(player);
+        else
+            out += TsvField(column.text(player));
+    }
     out += '\n';
 }
 
-// The five members of a player's JSON object, without the braces.
-void AppendJsonFields(std::string& out, const players::PlayerRecord& stat) {
-    out += "\"name\": ";
-    out += JsonString(stat.name);
-    out += ", \"karma\": ";
-    out += stat.karmaText;
-    out += ", \"kills\": ";
-    out += stat.killsText;
-    out += ", \"fame\": ";
-    out += stat.fameText;
-    out += ", \"guild\": ";
-    out += JsonString(stat.guild);
+// The members of a player's JSON object in column order, keyed by the columns' names, without the braces.
+void AppendJsonFields(std::string& out, const players::PlayerRecord& player) {
+    for (const list::ColumnSpec& column : list::kColumns) {
+        if (column.id != list::NameColumn) out += ", ";
+        out += '"';
+        out += column.name;
+        out += "\": ";
+        if (column.number != nullptr)
+            out += column.text(player);
+        else
+            out += JsonString(column.text(player));
+    }
 }
 
 } // namespace
@@ -103,7 +113,7 @@ std::string JsonString(std::string_view cp1251) {
 }
 
 std::string TsvTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows) {
-    std::string out = "name\tkarma\tkills\tfame\tguild\n";
+    std::string out = ColumnsTsvHeader();
     for (const std::uint32_t row : rows) AppendTsvFields(out, stats[row]);
     return out;
 }
@@ -128,7 +138,8 @@ std::string UtcTimeText(std::time_t time) {
 }
 
 std::string_view WatchTsvHeader() noexcept {
-    return "time\tevent\tname\tkarma\tkills\tfame\tguild\n";
+    static const std::string header = "time\tevent\t" + ColumnsTsvHeader();
+    return header;
 }
 
 std::string WatchTsvLine(std::string_view time, const WatchLine& line) {

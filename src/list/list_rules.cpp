@@ -3,7 +3,6 @@
 
 #include "platform/platform.h"
 #include "text/codepage1251.h"
-#include "text/number_text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,73 +13,67 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace varkon::list {
 namespace {
 
-// A text key: the first eight bytes as a big-endian number decide most comparisons
-// without touching the key arena.
+// A text key: the first eight bytes as a big-endian number decide most comparisons without touching the key
+// arena. The key never contradicts CompareText, which decides between equal keys: a text ordered before another by
+// its first eight bytes has the smaller key, and an empty text, last of all, has the greatest.
 struct TextKey {
     std::uint64_t prefix;
     std::size_t offset;
     std::size_t length;
-    std::uint32_t row;
+    std::uint32_t position;
 };
 
 std::uint64_t PrefixOf(std::string_view s) noexcept {
+    if (s.empty()) return ~std::uint64_t{0};
     std::uint64_t prefix = 0;
     for (std::size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
     return prefix;
 }
 
-std::vector<std::uint32_t> SortByText(std::size_t count, int column, const CellText& cellText) {
+std::vector<std::uint32_t> SortByText(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
+                                      int column, const NameText& nameOf) {
+    const bool named = column == NameColumn && nameOf;
     std::string arena;
-    std::vector<TextKey> keys(count);
-    for (std::size_t row = 0; row < count; ++row) {
-        const std::string_view cell = cellText(row, column);
+    std::vector<TextKey> keys(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view cell = named ? nameOf(rows[i]) : ColumnText(stats[rows[i]], column);
         const std::size_t offset = arena.size();
         arena.append(cell);
-        for (std::size_t i = offset; i < arena.size(); ++i)
-            arena[i] = static_cast<char>(text::LowerByte1251(static_cast<unsigned char>(arena[i])));
-        keys[row] = TextKey{PrefixOf(std::string_view(arena).substr(offset)), offset, cell.size(),
-                            static_cast<std::uint32_t>(row)};
+        text::LowerCase1251To(cell, arena.data() + offset);
+        keys[i] = TextKey{PrefixOf(std::string_view(arena).substr(offset)), offset, cell.size(),
+                          static_cast<std::uint32_t>(i)};
     }
     const std::string_view all(arena);
     std::stable_sort(keys.begin(), keys.end(), [all](const TextKey& a, const TextKey& b) {
-        if (a.length == 0 || b.length == 0) return a.length != 0 && b.length == 0;
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return all.substr(a.offset, a.length) < all.substr(b.offset, b.length);
+        return CompareText(all.substr(a.offset, a.length), all.substr(b.offset, b.length)) < 0;
     });
-    std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) order[i] = keys[i].position;
     return order;
 }
 
 struct NumberKey {
     std::int32_t value;
-    std::uint32_t row;
+    std::uint32_t position;
 };
 
-// A row whose cell is no number compares equal to every row, which no ordering can honour
-// for all pairs; such rows keep their places and the numbered rows are sorted in the
-// places between them, so every pair of neighbours still compares <= 0.
-std::vector<std::uint32_t> SortByNumber(std::size_t count, int column, const CellText& cellText) {
-    std::vector<std::uint32_t> order(count);
-    std::vector<std::uint32_t> slots;
-    std::vector<NumberKey> keys;
-    keys.reserve(count);
-    slots.reserve(count);
-    for (std::size_t row = 0; row < count; ++row) {
-        const auto index = static_cast<std::uint32_t>(row);
-        order[row] = index;
-        if (const std::optional<std::int32_t> value = text::ParseInt32(cellText(row, column))) {
-            keys.push_back(NumberKey{*value, index});
-            slots.push_back(index);
-        }
-    }
+// Greatest first, by the numbers the records hold.
+std::vector<std::uint32_t> SortByNumber(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
+                                        int column) {
+    const auto numberOf = kColumns[static_cast<std::size_t>(column)].number;
+    std::vector<NumberKey> keys(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        keys[i] = NumberKey{numberOf(stats[rows[i]]), static_cast<std::uint32_t>(i)};
     std::stable_sort(keys.begin(), keys.end(),
                      [](const NumberKey& a, const NumberKey& b) { return a.value > b.value; });
-    for (std::size_t i = 0; i < keys.size(); ++i) order[slots[i]] = keys[i].row;
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) order[i] = keys[i].position;
     return order;
 }
 
@@ -224,44 +217,43 @@ std::size_t KeepMatchingNames(const players::PlayerTable& stats, std::span<const
 
 } // namespace
 
-std::string_view ColumnText(const players::PlayerRecord& stat, int column) noexcept {
-    switch (column) {
-    case NameColumn: return stat.name;
-    case KarmaColumn: return stat.karmaText;
-    case KillsColumn: return stat.killsText;
-    case FameColumn: return stat.fameText;
-    case GuildColumn: return stat.guild;
-    default: return {};
+NameFilter FilterOfUtf8(std::string_view utf8) {
+    text::Cp1251Encoding encoding = text::EncodeCp1251Exactly(utf8);
+    switch (encoding.result) {
+    case text::Cp1251Encoding::Result::Exact:
+        text::LowerCase1251To(encoding.bytes, encoding.bytes.data());
+        return NameFilter{NameFilter::Kind::Bytes, std::move(encoding.bytes)};
+    case text::Cp1251Encoding::Result::Unrepresentable: return NameFilter{NameFilter::Kind::Unrepresentable, {}};
+    case text::Cp1251Encoding::Result::MalformedUtf8: break;
     }
+    return NameFilter{NameFilter::Kind::MalformedUtf8, {}};
 }
 
-bool PassesFilter(std::string_view filterLower, std::string_view nameLower) noexcept {
-    return filterLower.empty() || FindBytes(nameLower, filterLower) != std::string_view::npos;
-}
-
-std::vector<std::uint32_t> FilterRows(const players::PlayerTable& stats, std::string_view filterText) {
-    return MatchFilter(stats, filterText).rows;
-}
-
-FilterMatch MatchFilter(const players::PlayerTable& stats, std::string_view filterText,
+FilterMatch MatchFilter(const players::PlayerTable& stats, const NameFilter& filter,
                         std::optional<FilterMatch> previous) {
-    FilterMatch match{text::LowerCase1251(filterText), {}};
-    // A name that holds the new filter holds the previous one too.
-    const bool narrow = previous && previous->rows.size() < stats.size() &&
-                        FindBytes(match.filterLower, previous->filterLower) != std::string_view::npos;
+    FilterMatch match{filter, stats.identity(), stats.size(), {}};
+    const std::string_view filterLower = match.filter.lower;
+    // A name that holds the new filter holds the previous one too; only the rows of a match over this very table
+    // can stand for it.
+    const bool sameTable =
+        previous && previous->tableIdentity == stats.identity() && previous->tableSize == stats.size();
+    const bool narrow = sameTable && !previous->filter.matchesNoName() && previous->rows.size() < stats.size() &&
+                        FindBytes(filterLower, previous->filter.lower) != std::string_view::npos;
     // The previous match's rows are reused in place: a million of them are worth not allocating again.
     if (previous) match.rows.swap(previous->rows);
-    if (match.filterLower.empty()) {
+    if (filter.matchesNoName()) {
+        match.rows.clear();
+    } else if (filterLower.empty()) {
         match.rows.resize(stats.size());
         std::iota(match.rows.begin(), match.rows.end(), 0u);
     } else if (narrow) {
         const std::span<const std::uint32_t> candidates(match.rows);
-        match.rows.resize(KeepMatchingNames(stats, candidates, match.filterLower, match.rows.data()));
+        match.rows.resize(KeepMatchingNames(stats, candidates, filterLower, match.rows.data()));
     } else {
         match.rows.resize(stats.size());
-        const std::size_t kept = match.filterLower.size() <= kShortFilter
-                                     ? KeepShortMatches(stats, match.filterLower, match.rows.data())
-                                     : KeepLongMatches(stats, match.filterLower, match.rows.data());
+        const std::size_t kept = filterLower.size() <= kShortFilter
+                                     ? KeepShortMatches(stats, filterLower, match.rows.data())
+                                     : KeepLongMatches(stats, filterLower, match.rows.data());
         match.rows.resize(kept);
     }
     return match;
@@ -276,24 +268,18 @@ int CompareText(std::string_view a, std::string_view b) noexcept {
     return (result > 0) - (result < 0);
 }
 
-std::vector<std::uint32_t> SortedOrder(std::size_t count, int column, const CellText& cellText) {
-    switch (column) {
-    case NameColumn:
-    case GuildColumn: return SortByText(count, column, cellText);
-    case KarmaColumn:
-    case KillsColumn:
-    case FameColumn: return SortByNumber(count, column, cellText);
-    default: {
-        std::vector<std::uint32_t> order(count);
-        std::iota(order.begin(), order.end(), 0u);
-        return order;
-    }
-    }
+std::vector<std::uint32_t> SortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
+                                       int column, const NameText& nameOf) {
+    if (IsNumberColumn(column)) return SortByNumber(stats, rows, column);
+    if (IsColumn(column)) return SortByText(stats, rows, column, nameOf);
+    std::vector<std::uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    return order;
 }
 
-std::vector<std::uint32_t> ShownRows(const players::PlayerTable& stats, std::string_view filterText, int sortColumn) {
+std::vector<std::uint32_t> ShownRows(const players::PlayerTable& stats, const NameFilter& filter, int sortColumn) {
     std::vector<std::uint32_t> shown;
-    ShownRows(stats, MatchFilter(stats, filterText), sortColumn, shown);
+    ShownRows(stats, MatchFilter(stats, filter), sortColumn, shown);
     return shown;
 }
 
@@ -304,8 +290,7 @@ void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int 
         shown.assign(kept.begin(), kept.end());
         return;
     }
-    const std::vector<std::uint32_t> order = SortedOrder(
-        kept.size(), sortColumn, [&](std::size_t row, int column) { return ColumnText(stats[kept[row]], column); });
+    const std::vector<std::uint32_t> order = SortedOrder(stats, kept, sortColumn);
     shown.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) shown[i] = kept[order[i]];
 }

@@ -6,40 +6,31 @@
 
 #include <QBrush>
 
-#include <array>
 #include <utility>
 
 namespace varkon::list {
-namespace {
-
-// Column captions.
-constexpr std::array<const char*, kColumnCount> kColumnCaptions = {
-    "Имя", "Карма", "Убийства", "Известность", "Гильдия",
-};
-
-} // namespace
 
 PlayerListModel::PlayerListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void PlayerListModel::setTable(players::PlayerTable&& stats, std::string_view filterCp1251, int sortColumn) {
+void PlayerListModel::setTable(players::PlayerTable&& stats, const NameFilter& filter, int sortColumn) {
     beginResetModel();
     m_stats = std::move(stats);
     m_match.reset();
     m_shownLentByMatch = false;
-    showRows(filterCp1251, sortColumn);
+    showRows(filter, sortColumn);
     endResetModel();
 }
 
-void PlayerListModel::fillList(std::string_view filterCp1251, int sortColumn) {
+void PlayerListModel::fillList(const NameFilter& filter, int sortColumn) {
     beginResetModel();
-    showRows(filterCp1251, sortColumn);
+    showRows(filter, sortColumn);
     endResetModel();
 }
 
-void PlayerListModel::showRows(std::string_view filterCp1251, int sortColumn) {
+void PlayerListModel::showRows(const NameFilter& filter, int sortColumn) {
     m_captionEdits.clear();
     returnLentRows(false);
-    m_match = MatchFilter(m_stats, filterCp1251, std::move(m_match));
+    m_match = MatchFilter(m_stats, filter, std::move(m_match));
     if (IsSortColumn(sortColumn)) {
         ShownRows(m_stats, *m_match, sortColumn, m_shown);
     } else {
@@ -80,8 +71,13 @@ void PlayerListModel::sortRows(int column) {
 }
 
 std::vector<std::uint32_t> PlayerListModel::sortOrder(int column) const {
-    return SortedOrder(m_shown.size(), column,
-                       [this](std::size_t row, int c) { return cellText(static_cast<int>(row), c); });
+    NameText nameOf;
+    if (!m_captionEdits.empty())
+        nameOf = [this](std::uint32_t player) {
+            const auto edit = m_captionEdits.find(player);
+            return edit != m_captionEdits.end() ? std::string_view(edit->second) : m_stats[player].name;
+        };
+    return SortedOrder(m_stats, m_shown, column, nameOf);
 }
 
 void PlayerListModel::applyOrder(const std::vector<std::uint32_t>& order) {
@@ -124,7 +120,8 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
 QVariant PlayerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(kColumnCaptions[static_cast<std::size_t>(section)]);
+    const std::string_view caption = kColumns[static_cast<std::size_t>(section)].caption;
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
 
 Qt::ItemFlags PlayerListModel::flags(const QModelIndex& index) const {

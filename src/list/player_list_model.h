@@ -26,8 +26,8 @@ public:
     // An empty table with no rows.
     explicit PlayerListModel(QObject* parent = nullptr);
 
-    // Takes a new table and shows it in one reset, rows as fillList(filterCp1251, sortColumn) makes them; nothing reads the old table after the reset has begun.
-    void setTable(players::PlayerTable&& stats, std::string_view filterCp1251 = {}, int sortColumn = -1);
+    // Takes a new table and shows it in one reset, rows as fillList(filter, sortColumn) makes them; nothing reads the old table after the reset has begun.
+    void setTable(players::PlayerTable&& stats, const NameFilter& filter = {}, int sortColumn = -1);
 
     // The player table the rows are taken from.
     const players::PlayerTable& table() const { return m_stats; }
@@ -37,7 +37,7 @@ public:
     players::TableBlockCache& tableBlocks() { return m_tableBlocks; }
 
     // Rebuilds the rows from the table in one reset: players whose name passes the filter, in table order, then sorted by sortColumn (-1: left in table order); caption edits are dropped.
-    void fillList(std::string_view filterCp1251, int sortColumn);
+    void fillList(const NameFilter& filter, int sortColumn);
 
     // Reorders the shown rows by a column with SortedOrder, edited captions included; rows, edits and selection stay.
     void sortRows(int column);
@@ -57,7 +57,7 @@ public:
 
 private:
     // The rows of fillList, edits dropped; inside a reset.
-    void showRows(std::string_view filterCp1251, int sortColumn);
+    void showRows(const NameFilter& filter, int sortColumn);
     // Gives the match back the rows lent to m_shown; with keepShown, m_shown keeps a copy.
     void returnLentRows(bool keepShown);
     // The stable order of the shown rows by a column: display rows, as SortedOrder gives them.

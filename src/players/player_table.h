@@ -2,6 +2,7 @@
 #pragma once
 
 #include "players/table_allocator.h"
+#include "players/table_identity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,10 @@ public:
     // Where each player's lower-cased name ends, size() entries: lowerNameStart(index + 1) for every index.
     const std::uint32_t* lowerNameEnds() const noexcept { return m_lowerNameEnds.data(); }
 
+    // This table's number among the run's tables (see TableIdentity); with size(), it names what the table holds,
+    // since players are only ever appended.
+    std::uint64_t identity() const noexcept { return m_identity.value(); }
+
     // The most bytes of texts a table holds, names and lower-cased names each counted apart: offsets are 32-bit,
     // and a page the program reads is bounded far below it.
     static constexpr std::size_t kMaxTextBytes = 0xffffffffU;
@@ -123,6 +128,7 @@ private:
     std::vector<std::uint32_t, TableAllocator<std::uint32_t>> m_lowerNameEnds;
     Text m_lowerNames;
     Text m_texts;
+    TableIdentity m_identity;
 };
 
 // Appends one player to the end of the table, deriving the lower-cased name and the three decimal texts; std::length_error

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "fetch/status_fetch.h"
 #include "players/page_parser.h"
+#include "same_rows_cases.h"
 #include "test_server.h"
 
 #include <QAbstractItemView>
@@ -262,6 +263,47 @@ TEST_F(FormTest, CyrillicCharacterFiltersThroughCodePage) {
     EXPECT_EQ(Names(), (std::vector<QString>{"Вархан"}));
     EXPECT_EQ(m_count->text(), QStringLiteral("1"));
 }
+
+// The page every front end shows the same rows of for the same filter, loaded through a real fetch.
+class SameRowsPage : public FormTest {
+protected:
+    void OpenWithSameRowsPage() {
+        m_server = std::make_unique<TestServer>(
+            std::vector<ConnectionScript>{{true, {{ReadFile(VARKON_SAME_ROWS_PAGE)}}, Ending::Close}});
+        Open(m_server->port());
+        QTest::keyClick(m_list, Qt::Key_F5);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
+    }
+};
+
+// A character the code page lacks stays in the filter box as typed and matches no name, not even "Who?".
+TEST_F(SameRowsPage, CharacterOutsideTheCodePageShowsAsTypedAndMatchesNoName) {
+    OpenWithSameRowsPage();
+    m_list->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Odiaeresis, Qt::NoModifier, QStringLiteral("ö"));
+    QApplication::sendEvent(m_list, &press);
+    EXPECT_EQ(m_edit->text(), QStringLiteral("ö"));
+    EXPECT_EQ(Names(), std::vector<QString>{});
+    EXPECT_EQ(m_count->text(), QStringLiteral("0"));
+    QTest::keyClick(m_edit, Qt::Key_Backspace);
+    EXPECT_EQ(m_count->text(), QStringLiteral("4"));
+}
+
+class SameRowsAsTheCommand : public SameRowsPage,
+                             public ::testing::WithParamInterface<varkon::reference::SameRowsCase> {};
+
+// varkon-players shows the same names for the same filters (tests/cli).
+TEST_P(SameRowsAsTheCommand, ShowsTheNamesTheFilterKeeps) {
+    OpenWithSameRowsPage();
+    m_edit->setText(QString::fromUtf8(GetParam().filter));
+    std::vector<QString> expected;
+    for (const std::string& name : GetParam().names) expected.push_back(QString::fromStdString(name));
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(m_count->text(), QString::number(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, SameRowsAsTheCommand, ::testing::ValuesIn(varkon::reference::kSameRowsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, KeysActWhileWindowIsNotActive) {
     OpenWithPlayers();

@@ -17,7 +17,7 @@ struct OptionCase {
     std::vector<std::string_view> args;
     Action action;
     std::optional<std::string> pagePath;
-    std::optional<std::string> filter; // Windows-1251; none for a filter no name can contain
+    std::optional<std::string> filter; // lower-cased Windows-1251; none for a filter no name can contain
     int sortColumn;
     OutputFormat format;
     std::string errorPart; // for UsageError: a part of the message
@@ -39,7 +39,8 @@ TEST_P(ParseCommandLineTest, GivesActionOptionsAndError) {
     }
     if (c.action == Action::Help) return;
     EXPECT_EQ(line.options.pagePath, c.pagePath);
-    EXPECT_EQ(line.options.filter, c.filter);
+    EXPECT_EQ(line.options.filter.matchesNoName(), !c.filter.has_value());
+    EXPECT_EQ(line.options.filter.lower, c.filter.value_or(""));
     EXPECT_EQ(line.options.sortColumn, c.sortColumn);
     EXPECT_EQ(line.options.format, c.format);
 }
@@ -64,11 +65,11 @@ const OptionCase kOptionCases[] = {
      4,
      OutputFormat::Tsv,
      ""},
-    {"CyrillicFilterBecomesCp1251",
+    {"CyrillicFilterBecomesLowerCp1251",
      {"--page", "p", "--filter", "Ёж ё"},
      Action::Run,
      "p",
-     "\xA8\xE6 \xB8",
+     "\xB8\xE6 \xB8",
      -1,
      OutputFormat::Tsv,
      ""},
@@ -89,6 +90,7 @@ const OptionCase kOptionCases[] = {
      OutputFormat::Tsv,
      ""},
     {"QuestionMarkStaysItself", {"--page", "p", "--filter", "?"}, Action::Run, "p", "?", -1, OutputFormat::Tsv, ""},
+    {"FilterLowerCased", {"--page", "p", "--filter", "MaRk"}, Action::Run, "p", "mark", -1, OutputFormat::Tsv, ""},
     {"InvalidUtf8Filter",
      {"--page", "p", "--filter", "\xFF"},
      Action::UsageError,

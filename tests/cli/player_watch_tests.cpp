@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ struct Player {
 
 struct WatchCase {
     const char* name;
-    std::optional<std::string> filter;
+    const char* filter; // as typed, UTF-8
     int sortColumn;
     std::vector<std::vector<Player>> tables;      // one per successful fetch
     std::vector<std::vector<std::string>> events; // per table: "<event> <name> <karma>"
@@ -34,7 +33,7 @@ class PlayerWatchTest : public testing::TestWithParam<WatchCase> {};
 TEST_P(PlayerWatchTest, ReportsEveryChangeOnce) {
     const WatchCase& c = GetParam();
     ASSERT_EQ(c.tables.size(), c.events.size());
-    PlayerWatch watch(c.filter, c.sortColumn);
+    PlayerWatch watch(varkon::list::FilterOfUtf8(c.filter), c.sortColumn);
     for (std::size_t i = 0; i < c.tables.size(); ++i) {
         PlayerTable stats;
         for (const Player& player : c.tables[i]) varkon::players::AddPlayer(stats, player.name, player.karma, 0, 0, "");
@@ -69,11 +68,11 @@ const WatchCase kWatchCases[] = {
      {{{"Anna", 1}, {"Bob", 2}, {"Joanna", 3}}, {{"Bob", 2}, {"Joanna", 3}, {"hANS", 4}}},
      {{"online Anna 1", "online Joanna 3"}, {"left Anna 1", "joined hANS 4"}}},
     {"FilterCyrillic",
-     "\xB8\xE6", // ёж
+     "ёж",
      -1,
      {{{"\xA8\xE6\xE8\xEA", 1}, {"\xC5\xE6", 2}}, {{"\xC5\xE6", 2}}},
      {{"online \xA8\xE6\xE8\xEA 1"}, {"left \xA8\xE6\xE8\xEA 1"}}},
-    {"FilterNoNameCanContain", std::nullopt, -1, {{{"a", 1}}, {{"b", 2}}}, {{}, {}}},
+    {"FilterNoNameCanContain", "\u00F6", -1, {{{"a", 1}}, {{"b", 2}}}, {{}, {}}},
     {"SortEachGroupLeftFirst",
      "",
      1,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs the built varkon-players on saved pages and checks what it prints and how it exits.
 #include "child_process.h"
+#include "same_rows_cases.h"
 #include "text/codepage1251.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,20 @@ const OutputCase kOutputCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixtureOutputTest, testing::ValuesIn(kOutputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SameRowsAsTheWindow : public testing::TestWithParam<varkon::reference::SameRowsCase> {};
+
+// The window shows the same names for the same filters (tests/app).
+TEST_P(SameRowsAsTheWindow, ShowsTheNamesTheFilterKeeps) {
+    const Result result = RunPlayers({"--page", VARKON_SAME_ROWS_PAGE, "--filter", GetParam().filter});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> names;
+    for (const std::vector<std::string>& row : TsvRows(result.out)) names.push_back(row.at(0));
+    EXPECT_EQ(names, GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, SameRowsAsTheWindow, testing::ValuesIn(varkon::reference::kSameRowsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayersCommand, ReadsStandardInputForDash) {

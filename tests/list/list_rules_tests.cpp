@@ -2,6 +2,7 @@
 #include "list/list_rules.h"
 
 #include "compare_items.h"
+#include "plain_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,7 @@ using namespace varkon::list;
 using varkon::players::AddPlayer;
 using varkon::players::PlayerTable;
 using varkon::reference::CompareItems;
+using varkon::reference::PassesFilter;
 using varkon::reference::RowTexts;
 using namespace std::string_view_literals;
 
@@ -50,13 +54,19 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FilterRowsOf : public testing::TestWithParam<FilterCase> {};
-
-TEST_P(FilterRowsOf, KeepsMatchingNamesInTableOrder) {
-    const FilterCase& c = GetParam();
-    EXPECT_EQ(FilterRows(FilterTable(), c.filter), c.kept);
+// The rows a typed UTF-8 filter keeps over a whole table.
+std::vector<std::uint32_t> Kept(const PlayerTable& stats, std::string_view filterUtf8) {
+    return MatchFilter(stats, FilterOfUtf8(filterUtf8)).rows;
 }
 
+class MatchFilterOf : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(MatchFilterOf, KeepsMatchingNamesInTableOrder) {
+    const FilterCase& c = GetParam();
+    EXPECT_EQ(Kept(FilterTable(), c.filter), c.kept);
+}
+
+// Filters as typed, UTF-8.
 const FilterCase kFilterCases[] = {
     {"EmptyKeepsAll", "", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
     {"LowerAr", "ar", {0, 1}},
@@ -68,16 +78,19 @@ const FilterCase kFilterCases[] = {
     {"LetterAndBlank", "a ", {3}},
     {"BlankOnly", " ", {3}},
     {"TwoBlanks", "  ", {}},
-    {"CapitalYo", "\xA8", {4, 5}},
-    {"SmallYoEl", "\xB8\xEB", {4}},
-    {"CapitalDje", "\x80", {8}},
-    {"SmallDje", "\x90", {8}},
+    {"CapitalYo", "Ё", {4, 5}},
+    {"SmallYoEl", "ёл", {4}},
+    {"CapitalDje", "Ђ", {8}},
+    {"SmallDje", "ђ", {8}},
     {"LatinKIsNotCyrillic", "k", {0}},
     {"GuildOnlyMatch", "knights", {}},
     {"DoubleE", "EE", {3}},
+    {"OutsideTheCodePage", "ö", {}},
+    {"OutsideTheCodePageAfterAMatch", "ar\u00F6", {}},
+    {"MalformedUtf8", "a\xFF", {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Filters, FilterRowsOf, testing::ValuesIn(kFilterCases),
+INSTANTIATE_TEST_SUITE_P(Filters, MatchFilterOf, testing::ValuesIn(kFilterCases),
                          [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 // Tables whose lower-cased names, laid end to end, hold the filter across a border.
@@ -98,7 +111,7 @@ TEST_P(FilterAtNameBorders, CountsOnlyOccurrencesInsideOneName) {
     const BorderCase& c = GetParam();
     PlayerTable stats;
     for (const std::string& name : c.names) AddPlayer(stats, name, 0, 0, 0, "");
-    EXPECT_EQ(FilterRows(stats, c.filter), c.kept);
+    EXPECT_EQ(Kept(stats, c.filter), c.kept);
 }
 
 // Narrowing from the filter's first letter searches each remaining name on its own, eight bytes at a time, and
@@ -107,8 +120,8 @@ TEST_P(FilterAtNameBorders, TheSameWhenNarrowedFromTheFirstLetter) {
     const BorderCase& c = GetParam();
     PlayerTable stats;
     for (const std::string& name : c.names) AddPlayer(stats, name, 0, 0, 0, "");
-    const FilterMatch first = MatchFilter(stats, c.filter.substr(0, 1));
-    EXPECT_EQ(MatchFilter(stats, c.filter, first).rows, c.kept);
+    const FilterMatch first = MatchFilter(stats, FilterOfUtf8(c.filter.substr(0, 1)));
+    EXPECT_EQ(MatchFilter(stats, FilterOfUtf8(c.filter), first).rows, c.kept);
 }
 
 const BorderCase kBorderCases[] = {
@@ -153,12 +166,12 @@ class FilterWhileTyping : public testing::TestWithParam<TypingCase> {};
 
 TEST_P(FilterWhileTyping, NarrowsToWhatTheWholeTableGives) {
     const PlayerTable stats = FilterTable();
-    FilterMatch previous = MatchFilter(stats, "");
+    FilterMatch previous = MatchFilter(stats, FilterOfUtf8(""));
     for (const auto& [filter, kept] : GetParam().steps) {
         SCOPED_TRACE("filter '" + std::string(filter) + "'");
-        const FilterMatch match = MatchFilter(stats, filter, previous);
+        const FilterMatch match = MatchFilter(stats, FilterOfUtf8(filter), previous);
         EXPECT_EQ(match.rows, kept);
-        EXPECT_EQ(MatchFilter(stats, filter).rows, kept);
+        EXPECT_EQ(Kept(stats, filter), kept);
         previous = match;
     }
 }
@@ -171,8 +184,11 @@ const TypingCase kTypingCases[] = {
     {"NarrowToNothingAndBack", {{"bo", {2}}, {"box", {}}, {"boxe", {}}, {"bo", {2}}}},
     {"CaseOnlyChanges", {{"ar", {0, 1}}, {"AR", {0, 1}}, {"ARt", {1}}}},
     {"ReplacedFilter", {{"bob", {2}}, {"lena", {6}}, {"e", {3, 6}}}},
-    {"CyrillicCapitals", {{"\xA8", {4, 5}}, {"\xA8\xCB", {4}}, {"\xB8\xEB\xEA\xE0", {4}}}},
+    {"CyrillicCapitals", {{"Ё", {4, 5}}, {"ЁЛ", {4}}, {"ёлка", {4}}}},
     {"SameFilterTwice", {{"e", {3, 6}}, {"e", {3, 6}}, {"ee", {3}}}},
+    {"ThroughACharacterOutsideTheCodePage",
+     {{"a", {0, 1, 3, 6}}, {"a\u00F6", {}}, {"a", {0, 1, 3, 6}}, {"ar", {0, 1}}}},
+    {"OutsideTheCodePageFromTheStart", {{"\u00F6", {}}, {"\u00F6a", {}}, {"a", {0, 1, 3, 6}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Typing, FilterWhileTyping, testing::ValuesIn(kTypingCases),
@@ -199,7 +215,7 @@ TEST(FilterWhileTyping, RandomEditsMatchAPlainSearchOfEachName) {
         lowerNames.push_back(lower(name));
     }
     std::string filter;
-    FilterMatch previous = MatchFilter(stats, filter);
+    FilterMatch previous = MatchFilter(stats, FilterOfUtf8(filter));
     for (int step = 0; step < 400; ++step) {
         switch (below(6)) {
         case 0: filter.clear(); break;
@@ -213,12 +229,149 @@ TEST(FilterWhileTyping, RandomEditsMatchAPlainSearchOfEachName) {
         const std::string filterLower = lower(filter);
         for (std::size_t i = 0; i < lowerNames.size(); ++i)
             if (lowerNames[i].find(filterLower) != std::string::npos) expected.push_back(static_cast<std::uint32_t>(i));
-        const FilterMatch match = MatchFilter(stats, filter, previous);
+        const FilterMatch match = MatchFilter(stats, FilterOfUtf8(filter), previous);
         ASSERT_EQ(match.rows, expected) << "step " << step << ", filter '" << filter << "'";
-        ASSERT_EQ(match.filterLower, filterLower);
+        ASSERT_EQ(match.filter.lower, filterLower);
         previous = match;
     }
 }
+
+// ---------------------------------------------------------------- The filter as typed
+
+struct TypedFilterCase {
+    const char* name;
+    std::string_view typed; // UTF-8
+    NameFilter expected;
+};
+
+void PrintTo(const TypedFilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FilterOfUtf8Of : public testing::TestWithParam<TypedFilterCase> {};
+
+TEST_P(FilterOfUtf8Of, IsTheLowerCasedCodePageTextOrMatchesNoName) {
+    const TypedFilterCase& c = GetParam();
+    const NameFilter filter = FilterOfUtf8(c.typed);
+    EXPECT_EQ(filter.kind, c.expected.kind);
+    EXPECT_EQ(filter.lower, c.expected.lower);
+    EXPECT_EQ(filter.matchesNoName(), c.expected.kind != NameFilter::Kind::Bytes);
+}
+
+constexpr NameFilter::Kind kBytes = NameFilter::Kind::Bytes;
+constexpr NameFilter::Kind kUnrepresentable = NameFilter::Kind::Unrepresentable;
+constexpr NameFilter::Kind kMalformed = NameFilter::Kind::MalformedUtf8;
+
+const TypedFilterCase kTypedFilterCases[] = {
+    {"Empty", "", {kBytes, ""}},
+    {"LatinLowerCased", "MaRk", {kBytes, "mark"}},
+    {"BlanksKept", " a ", {kBytes, " a "}},
+    {"QuestionMarkIsItself", "?", {kBytes, "?"}},
+    {"CyrillicCapitalYo", "Ё", {kBytes, "\xB8"}},
+    {"CyrillicWord", "ЁжИК", {kBytes, "\xB8\xE6\xE8\xEA"}},
+    {"CapitalDje", "Ђ", {kBytes, "\x90"}},
+    {"EuroSign", "€", {kBytes, "\x88"}},
+    {"NoBreakSpace", "\u00A0", {kBytes, "\xA0"}},
+    {"LatinSmallOWithDiaeresis", "ö", {kUnrepresentable, ""}},
+    {"HanAfterCyrillic", "Ёж漢", {kUnrepresentable, ""}},
+    {"Emoji", "a\U0001F600", {kUnrepresentable, ""}},
+    {"LoneContinuationByte", "\x80", {kMalformed, ""}},
+    {"TruncatedSequence", "ab\xD0", {kMalformed, ""}},
+    {"OverlongSlash", "\xC0\xAF", {kMalformed, ""}},
+    {"MalformedAfterUnrepresentable", "漢\xFF", {kMalformed, ""}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, FilterOfUtf8Of, testing::ValuesIn(kTypedFilterCases),
+                         [](const testing::TestParamInfo<TypedFilterCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A name made only of question marks, or holding one, is no match for a character the code page lacks.
+TEST(FilterOfUtf8, CharacterOutsideTheCodePageMatchesNoQuestionMark) {
+    PlayerTable stats;
+    AddPlayer(stats, "Who?", 0, 0, 0, "?");
+    AddPlayer(stats, "?", 0, 0, 0, "");
+    AddPlayer(stats, "\xB8\xE6?", 0, 0, 0, "");
+    for (const std::string_view typed : {"ö", "?ö", "漢", "Ёж漢"})
+        EXPECT_EQ(Kept(stats, typed), std::vector<std::uint32_t>{}) << typed;
+    EXPECT_EQ(Kept(stats, "?"), (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
+// ---------------------------------------------------------------- Narrowing only within one table
+
+// How a match made over one table reaches the search of another one.
+struct StampCase {
+    const char* name;
+    std::function<PlayerTable(PlayerTable&)> later; // the table searched later, made from the first one
+    std::vector<std::uint32_t> kept;                // what "ab" keeps in it
+};
+
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NarrowingStamp : public testing::TestWithParam<StampCase> {};
+
+// The first table's "a" keeps row 0 only; narrowing over those rows would give any later table that row or
+// none, where a search of the later table keeps the rows listed.
+TEST_P(NarrowingStamp, AMatchFromAnotherTableIsNotNarrowed) {
+    PlayerTable first;
+    AddPlayer(first, "ab", 0, 0, 0, "");
+    AddPlayer(first, "zz", 0, 0, 0, "");
+    const FilterMatch previous = MatchFilter(first, FilterOfUtf8("a"));
+    ASSERT_EQ(previous.rows, std::vector<std::uint32_t>{0});
+    const PlayerTable later = GetParam().later(first);
+    const FilterMatch match = MatchFilter(later, FilterOfUtf8("ab"), previous);
+    EXPECT_EQ(match.rows, GetParam().kept);
+    EXPECT_EQ(match.tableIdentity, later.identity());
+    EXPECT_EQ(match.tableSize, later.size());
+}
+
+const StampCase kStampCases[] = {
+    {"OtherTableOfTheSameSize",
+     [](PlayerTable&) {
+         PlayerTable other;
+         AddPlayer(other, "zz", 0, 0, 0, "");
+         AddPlayer(other, "ab", 0, 0, 0, "");
+         return other;
+     },
+     {1}},
+    {"SameTableGrown",
+     [](PlayerTable& first) {
+         AddPlayer(first, "abc", 0, 0, 0, "");
+         return std::move(first);
+     },
+     {0, 2}},
+    {"CopyGrown",
+     [](PlayerTable& first) {
+         PlayerTable copy = first;
+         AddPlayer(copy, "xab", 0, 0, 0, "");
+         return copy;
+     },
+     {0, 2}},
+    {"SameTableMovedNarrows", [](PlayerTable& first) { return std::move(first); }, {0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, NarrowingStamp, testing::ValuesIn(kStampCases),
+                         [](const testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+
+TEST(TableIdentity, NewAndCopiedTablesDifferAndAMoveKeepsIt) {
+    PlayerTable a;
+    PlayerTable b;
+    EXPECT_NE(a.identity(), b.identity());
+    const std::uint64_t before = a.identity();
+    AddPlayer(a, "x", 0, 0, 0, "");
+    EXPECT_EQ(a.identity(), before) << "players are appended; the size tells the tables apart";
+    const PlayerTable copy = a;
+    EXPECT_NE(copy.identity(), a.identity());
+    const PlayerTable moved = std::move(a);
+    EXPECT_EQ(moved.identity(), before);
+    EXPECT_NE(a.identity(), before) << "the moved-from table is another one";
+    b = moved;
+    EXPECT_NE(b.identity(), moved.identity());
+}
+
+// ---------------------------------------------------------------- The plain filter of the tests
 
 struct PassCase {
     const char* name;
@@ -349,19 +502,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, CompareItemsOf, testing::ValuesIn(kItemsCases),
 
 // ---------------------------------------------------------------- Sorting
 
-struct Texts {
-    std::array<std::string, kColumnCount> cells;
-    RowTexts Row() const { return RowTexts{cells[0], cells[1], cells[2], cells[3], cells[4]}; }
+struct Player {
+    std::string name{};
+    std::int32_t karma = 0;
+    std::int32_t kills = 0;
+    std::int32_t fame = 0;
+    std::string guild{};
 };
 
-std::vector<std::uint32_t> Sort(const std::vector<Texts>& rows, int column) {
-    return SortedOrder(rows.size(), column,
-                       [&rows](std::size_t row, int col) -> std::string_view { return rows.at(row).cells.at(col); });
+PlayerTable TableOf(const std::vector<Player>& players) {
+    PlayerTable stats;
+    for (const Player& p : players) AddPlayer(stats, p.name, p.karma, p.kills, p.fame, p.guild);
+    return stats;
+}
+
+std::vector<std::uint32_t> AllRows(const PlayerTable& stats) {
+    std::vector<std::uint32_t> rows(stats.size());
+    for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+    return rows;
+}
+
+std::vector<std::uint32_t> Sort(const std::vector<Player>& players, int column) {
+    const PlayerTable stats = TableOf(players);
+    return SortedOrder(stats, AllRows(stats), column);
 }
 
 struct SortCase {
     const char* name;
-    std::vector<Texts> rows;
+    std::vector<Player> rows;
     int column;
     std::vector<std::uint32_t> expected;
 };
@@ -377,10 +545,10 @@ TEST_P(SortedOrderOf, IsStable) {
     EXPECT_EQ(Sort(c.rows, c.column), c.expected);
 }
 
-const std::vector<Texts> kMixed = {
-    {{"bob", "5", "1", "0", "Knights"}},
-    {{"", "-3", "1", "2", ""}},
-    {{"Alice", "12", "1", "1", "aces"}},
+const std::vector<Player> kMixed = {
+    {"bob", 5, 1, 0, "Knights"},
+    {"", -3, 1, 2, ""},
+    {"Alice", 12, 1, 1, "aces"},
 };
 
 const SortCase kSortCases[] = {
@@ -392,26 +560,20 @@ const SortCase kSortCases[] = {
     {"NoColumnKeepsOrder", kMixed, -1, {0, 1, 2}},
     {"ColumnFiveKeepsOrder", kMixed, 5, {0, 1, 2}},
     {"Empty", {}, NameColumn, {}},
-    {"EqualNamesKeepPageOrder", {{{"b"}}, {{"A"}}, {{"B"}}, {{"a"}}}, NameColumn, {1, 3, 0, 2}},
-    {"EqualNumbersKeepPageOrder", {{{"", "1"}}, {{"", "2"}}, {{"", "1"}}, {{"", "2"}}}, KarmaColumn, {1, 3, 0, 2}},
-    {"EmptyGuildsKeepPageOrder",
-     {{{"a", "", "", "", ""}}, {{"b", "", "", "", "z"}}, {{"c", "", "", "", ""}}},
-     GuildColumn,
-     {1, 0, 2}},
-    {"NotNumbersKeepOrder", {{{"", "x"}}, {{"", ""}}, {{"", "1 2"}}}, KarmaColumn, {0, 1, 2}},
-    {"NotNumbersKeepTheirPlaces",
-     {{{"", "1"}}, {{"", "x"}}, {{"", "3"}}, {{"", ""}}, {{"", "2"}}},
-     KarmaColumn,
-     {2, 1, 4, 3, 0}},
-    {"NumberValueNotText", {{{"", "9"}}, {{"", "$10"}}, {{"", "100"}}, {{"", "-0"}}}, KarmaColumn, {2, 1, 0, 3}},
+    {"EqualNamesKeepPageOrder", {{"b"}, {"A"}, {"B"}, {"a"}}, NameColumn, {1, 3, 0, 2}},
+    {"EqualNumbersKeepPageOrder", {{"", 1}, {"", 2}, {"", 1}, {"", 2}}, KarmaColumn, {1, 3, 0, 2}},
+    {"EmptyGuildsKeepPageOrder", {{"a", 0, 0, 0, ""}, {"b", 0, 0, 0, "z"}, {"c", 0, 0, 0, ""}}, GuildColumn, {1, 0, 2}},
+    {"NumberValueNotText", {{"", 9}, {"", 16}, {"", 100}, {"", 0}}, KarmaColumn, {2, 1, 0, 3}},
+    {"NumberLimits", {{"", -2147483647 - 1}, {"", 2147483647}, {"", -1}, {"", 0}}, KarmaColumn, {1, 3, 2, 0}},
+    {"NegativeNumbers", {{"", 0, -5}, {"", 0, -12}, {"", 0, -3}}, KillsColumn, {2, 0, 1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SortedOrderOf, testing::ValuesIn(kSortCases),
                          [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
-// Rows whose texts stress the text keys: shared prefixes of eight bytes and more, NUL and
-// high bytes, case pairs; and numbers at the limits in the integer rule's other forms.
-std::vector<Texts> VariedRows() {
+// Players whose texts stress the text keys: shared prefixes of eight bytes and more, NUL and
+// high bytes, case pairs; and numbers at the limits.
+std::vector<Player> VariedPlayers() {
     const std::vector<std::string> texts = {
         "",
         "a",
@@ -437,6 +599,8 @@ std::vector<Texts> VariedRows() {
         "\xA8",
         "\xFF",
         "\xDF",
+        "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+        "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
         "\xA8\xCB\xCA\xC0",
         "\xB8\xEB\xEA\xE0",
         "Bob",
@@ -448,36 +612,31 @@ std::vector<Texts> VariedRows() {
         "\x80\x90",
         "\x90\x80",
     };
-    const std::vector<std::string> numbers = {
-        "0",   "-1", "1",         "2147483647", "-2147483648", "12",  "5",  "-3",   " 5", "+5",
-        "$10", "16", "$FFFFFFFF", "-$FFFFFFFF", "0x80000000",  "007", "-0", "1500", "3",  "-12",
+    const std::vector<std::int32_t> numbers = {
+        0, -1, 1, 2147483647, -2147483647 - 1, 12, 5, -3, 5, 5, 16, 16, -1, 1, -2147483647 - 1, 7, 0, 1500, 3, -12,
     };
-    std::vector<Texts> rows;
-    for (std::size_t i = 0; i < 3 * texts.size(); ++i) {
-        Texts row;
-        row.cells[NameColumn] = texts[i % texts.size()];
-        row.cells[KarmaColumn] = numbers[i % numbers.size()];
-        row.cells[KillsColumn] = numbers[(i * 7 + 3) % numbers.size()];
-        row.cells[FameColumn] = numbers[(i * 11 + 5) % numbers.size()];
-        row.cells[GuildColumn] = texts[(i * 5 + 1) % texts.size()];
-        rows.push_back(row);
-    }
-    return rows;
+    std::vector<Player> players;
+    for (std::size_t i = 0; i < 3 * texts.size(); ++i)
+        players.push_back(Player{texts[i % texts.size()], numbers[i % numbers.size()],
+                                 numbers[(i * 7 + 3) % numbers.size()], numbers[(i * 11 + 5) % numbers.size()],
+                                 texts[(i * 5 + 1) % texts.size()]});
+    return players;
 }
 
 class SortAgreement : public testing::TestWithParam<int> {};
 
 TEST_P(SortAgreement, OrderIsAStablePermutationUnderCompareItems) {
     const int column = GetParam();
-    const std::vector<Texts> rows = VariedRows();
-    const std::vector<std::uint32_t> order = Sort(rows, column);
-    ASSERT_EQ(order.size(), rows.size());
+    const PlayerTable stats = TableOf(VariedPlayers());
+    const std::vector<std::uint32_t> order = SortedOrder(stats, AllRows(stats), column);
+    ASSERT_EQ(order.size(), stats.size());
     std::vector<std::uint32_t> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     for (std::uint32_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], i) << "not a permutation";
     for (std::size_t i = 0; i < order.size(); ++i)
         for (std::size_t j = i + 1; j < order.size(); ++j) {
-            const int result = CompareItems(rows[order[i]].Row(), rows[order[j]].Row(), column);
+            const int result = CompareItems(varkon::reference::RowTextsOf(stats[order[i]]),
+                                            varkon::reference::RowTextsOf(stats[order[j]]), column);
             EXPECT_LE(result, 0) << "rows " << order[i] << " and " << order[j] << " out of order";
             if (result == 0) {
                 EXPECT_LT(order[i], order[j]) << "equal rows " << order[i] << " and " << order[j] << " swapped";
@@ -490,30 +649,36 @@ INSTANTIATE_TEST_SUITE_P(Columns, SortAgreement, testing::Values(-1, 0, 1, 2, 3,
                              return info.param < 0 ? std::string("None") : "Column" + std::to_string(info.param);
                          });
 
-TEST(SortedOrder, ReadsEachCellOncePerSort) {
-    const std::vector<Texts> rows = VariedRows();
-    for (int column = 0; column < kColumnCount; ++column) {
-        std::vector<int> reads(rows.size() * kColumnCount, 0);
-        SortedOrder(rows.size(), column, [&](std::size_t row, int col) -> std::string_view {
-            ++reads.at(row * kColumnCount + col);
-            return rows.at(row).cells.at(col);
-        });
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            for (int col = 0; col < kColumnCount; ++col)
-                EXPECT_EQ(reads[row * kColumnCount + col], col == column ? 1 : 0)
-                    << "column " << column << ", row " << row << ", cell " << col;
-    }
+// The order is of positions in the rows given, which are any players of the table in any order.
+TEST(SortedOrder, SortsTheGivenRowsAndGivesTheirPositions) {
+    const PlayerTable stats = TableOf(kMixed);
+    const std::vector<std::uint32_t> rows = {1, 2, 0};
+    EXPECT_EQ(SortedOrder(stats, rows, KarmaColumn), (std::vector<std::uint32_t>{1, 2, 0}));
+    EXPECT_EQ(SortedOrder(stats, rows, NameColumn), (std::vector<std::uint32_t>{1, 2, 0}));
+    EXPECT_EQ(SortedOrder(stats, rows, FameColumn), (std::vector<std::uint32_t>{0, 1, 2}));
+    const std::vector<std::uint32_t> two = {0, 2};
+    EXPECT_EQ(SortedOrder(stats, two, GuildColumn), (std::vector<std::uint32_t>{1, 0}));
+    EXPECT_EQ(SortedOrder(stats, {}, NameColumn), std::vector<std::uint32_t>{});
 }
 
-TEST(SortedOrder, SortsAPlayerTableByItsColumnTexts) {
-    PlayerTable stats;
-    AddPlayer(stats, "bob", 5, 0, 0, "Knights");
-    AddPlayer(stats, "", -3, 0, 0, "");
-    AddPlayer(stats, "Alice", 12, 0, 0, "aces");
-    const CellText cells = [&stats](std::size_t row, int column) { return ColumnText(stats.at(row), column); };
-    EXPECT_EQ(SortedOrder(stats.size(), KarmaColumn, cells), (std::vector<std::uint32_t>{2, 0, 1}));
-    EXPECT_EQ(SortedOrder(stats.size(), NameColumn, cells), (std::vector<std::uint32_t>{2, 0, 1}));
-    EXPECT_EQ(SortedOrder(stats.size(), GuildColumn, cells), (std::vector<std::uint32_t>{2, 0, 1}));
+// An edited name sorts as edited, and is asked for once per row and only for the name column.
+TEST(SortedOrder, NameFromTheGivenTextsReadOncePerRow) {
+    const PlayerTable stats = TableOf(kMixed);
+    const std::vector<std::uint32_t> rows = AllRows(stats);
+    std::vector<int> reads(stats.size(), 0);
+    const NameText nameOf = [&](std::uint32_t player) -> std::string_view {
+        ++reads.at(player);
+        return player == 0 ? "ZED" : stats[player].name;
+    };
+    EXPECT_EQ(SortedOrder(stats, rows, NameColumn, nameOf), (std::vector<std::uint32_t>{2, 0, 1}));
+    EXPECT_EQ(reads, (std::vector<int>{1, 1, 1}));
+    const NameText renamed = [](std::uint32_t player) -> std::string_view { return player == 2 ? "zz" : "b"; };
+    EXPECT_EQ(SortedOrder(stats, rows, NameColumn, renamed), (std::vector<std::uint32_t>{0, 1, 2}));
+    for (const int column : {KarmaColumn, KillsColumn, FameColumn, GuildColumn}) {
+        reads.assign(stats.size(), 0);
+        SortedOrder(stats, rows, column, nameOf);
+        EXPECT_EQ(reads, (std::vector<int>{0, 0, 0})) << "column " << column;
+    }
 }
 
 // ---------------------------------------------------------------- Column texts
@@ -548,5 +713,52 @@ const ColumnCase kColumnCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Columns, ColumnTextOf, testing::ValuesIn(kColumnCases),
                          [](const testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- The column table
+
+struct SpecCase {
+    const char* name;
+    int column;
+    std::string_view caption;
+    std::string_view commandName;
+    std::optional<std::int32_t> number;
+};
+
+void PrintTo(const SpecCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ColumnSpecOf : public testing::TestWithParam<SpecCase> {};
+
+TEST_P(ColumnSpecOf, NamesAndReadsTheColumn) {
+    const SpecCase& c = GetParam();
+    PlayerTable stats;
+    AddPlayer(stats, "\xC2\xE0\xF0\xF5\xE0\xED", -12, 3, 1500, "Knights");
+    const ColumnSpec& spec = kColumns.at(static_cast<std::size_t>(c.column));
+    EXPECT_EQ(spec.id, c.column);
+    EXPECT_EQ(spec.caption, c.caption);
+    EXPECT_EQ(spec.name, c.commandName);
+    EXPECT_EQ(ColumnNamed(c.commandName), c.column);
+    EXPECT_EQ(IsNumberColumn(c.column), c.number.has_value());
+    ASSERT_EQ(spec.number != nullptr, c.number.has_value());
+    if (c.number) {
+        EXPECT_EQ(spec.number(stats.front()), *c.number);
+    }
+}
+
+const SpecCase kSpecCases[] = {
+    {"Name", NameColumn, "Имя", "name", std::nullopt},        {"Karma", KarmaColumn, "Карма", "karma", -12},
+    {"Kills", KillsColumn, "Убийства", "kills", 3},           {"Fame", FameColumn, "Известность", "fame", 1500},
+    {"Guild", GuildColumn, "Гильдия", "guild", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnSpecOf, testing::ValuesIn(kSpecCases),
+                         [](const testing::TestParamInfo<SpecCase>& info) { return std::string(info.param.name); });
+
+TEST(ColumnNamed, OnlyExactNames) {
+    for (const std::string_view text : {"", "Name", "NAME", "name ", "0", "1", "guilds", "имя"})
+        EXPECT_EQ(ColumnNamed(text), std::nullopt) << text;
+    for (const int column : {-1, 5, 1000}) EXPECT_FALSE(IsNumberColumn(column)) << column;
+}
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"
 #include "list/row_shading.h"
+#include "text/qstring1251.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -40,11 +41,24 @@ PlayerTable TableOf(const std::vector<Player>& players) {
     return stats;
 }
 
+// The filter of a text typed in the window, given as its Windows-1251 bytes.
+varkon::list::NameFilter Typed(std::string_view cp1251) {
+    return varkon::list::FilterOfUtf8(varkon::text::FromCp1251(cp1251).toStdString());
+}
+
 // A model that owns its table, watched by Qt's model tester (failures are fatal) for as long as it lives.
 class WatchedModel : public PlayerListModel {
 public:
     WatchedModel() = default;
     explicit WatchedModel(PlayerTable stats) { setTable(std::move(stats)); }
+
+    using PlayerListModel::fillList;
+    using PlayerListModel::setTable;
+    // The rows for a filter typed as these Windows-1251 bytes.
+    void fillList(std::string_view typed, int sortColumn) { PlayerListModel::fillList(Typed(typed), sortColumn); }
+    void setTable(PlayerTable&& stats, std::string_view typed, int sortColumn) {
+        PlayerListModel::setTable(std::move(stats), Typed(typed), sortColumn);
+    }
 
 private:
     QAbstractItemModelTester m_tester{this, QAbstractItemModelTester::FailureReportingMode::Fatal};

@@ -25,7 +25,7 @@ PlayerTable ListStats() {
 
 struct ShownCase {
     const char* name;
-    std::string filter;
+    std::string filter; // as typed, UTF-8
     int sortColumn;
     std::vector<std::uint32_t> rows;
 };
@@ -38,16 +38,17 @@ class ShownRowsTest : public testing::TestWithParam<ShownCase> {};
 
 TEST_P(ShownRowsTest, FiltersThenSortsStably) {
     const ShownCase& c = GetParam();
-    EXPECT_EQ(varkon::list::ShownRows(ListStats(), c.filter, c.sortColumn), c.rows);
+    EXPECT_EQ(varkon::list::ShownRows(ListStats(), varkon::list::FilterOfUtf8(c.filter), c.sortColumn), c.rows);
 }
 
 const ShownCase kShownCases[] = {
-    {"AllInPageOrder", "", -1, {0, 1, 2, 3, 4, 5, 6}},  {"FilterIgnoresCaseAndGuild", "Ar", -1, {3, 4}},
-    {"CyrillicCapitalFilter", "\xA8", -1, {5, 6}},      {"NothingPasses", "zz", 1, {}},
-    {"ByNameEmptyLast", "", 0, {2, 4, 0, 3, 5, 6, 1}},  {"ByKarmaEqualKeepPageOrder", "", 1, {2, 5, 0, 3, 6, 4, 1}},
-    {"ByKills", "", 2, {6, 5, 4, 3, 2, 1, 0}},          {"ByFame", "", 3, {5, 2, 3, 4, 0, 1, 6}},
-    {"ByGuildEmptyLast", "", 4, {0, 3, 6, 2, 5, 1, 4}}, {"FilteredRowsKeepTheirTableIndexes", "a", 2, {4, 3, 2}},
-    {"CyrillicFilterSortedByKills", "\xEA", 2, {6, 5}}, {"ColumnFiveKeepsPageOrder", "a", 5, {2, 3, 4}},
+    {"AllInPageOrder", "", -1, {0, 1, 2, 3, 4, 5, 6}},   {"FilterIgnoresCaseAndGuild", "Ar", -1, {3, 4}},
+    {"CyrillicCapitalFilter", "Ё", -1, {5, 6}},          {"NothingPasses", "zz", 1, {}},
+    {"ByNameEmptyLast", "", 0, {2, 4, 0, 3, 5, 6, 1}},   {"ByKarmaEqualKeepPageOrder", "", 1, {2, 5, 0, 3, 6, 4, 1}},
+    {"ByKills", "", 2, {6, 5, 4, 3, 2, 1, 0}},           {"ByFame", "", 3, {5, 2, 3, 4, 0, 1, 6}},
+    {"ByGuildEmptyLast", "", 4, {0, 3, 6, 2, 5, 1, 4}},  {"FilteredRowsKeepTheirTableIndexes", "a", 2, {4, 3, 2}},
+    {"CyrillicFilterSortedByKills", "к", 2, {6, 5}},     {"ColumnFiveKeepsPageOrder", "a", 5, {2, 3, 4}},
+    {"OutsideTheCodePageShowsNothing", "\u00F6", 0, {}}, {"MalformedShowsNothing", "\xD0", -1, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShownRowsTest, testing::ValuesIn(kShownCases),

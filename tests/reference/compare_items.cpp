@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "compare_items.h"
 
+#include "list/list_rules.h"
 #include "text/codepage1251.h"
 #include "text/number_text.h"
 

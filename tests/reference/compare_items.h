@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "list/list_rules.h"
+#include "list/columns.h"
 #include "players/player_table.h"
 
 #include <array>
 #include <string_view>
 
-// The list's comparison of two rows as one plain function, for checking the sort the
-// list uses against it.
+// The list's comparison of two rows as one plain function over the rows' texts, for
+// checking the sorts the list uses against it.
 namespace varkon::reference {
 
 // One list row's texts, in column order.
