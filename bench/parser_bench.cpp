@@ -56,8 +56,9 @@ void FindRowMarks(benchmark::State& state, std::size_t players) {
 void ParsePage(benchmark::State& state, std::size_t players) {
     const std::string_view page = Page(players);
     std::size_t rows = 0;
-    // As the window and the watch do: each table is written into the large blocks an earlier one gave back.
-    varkon::players::TableBlockCache blocks;
+    // As the window and the watch do: each table is written into the large blocks an earlier one gave back, the
+    // first of every run as well as the others.
+    static varkon::players::TableBlockCache blocks;
     for (auto _ : state) {
         auto stats = std::make_unique<varkon::players::PlayerTable>(varkon::players::ParsePage(page, &blocks));
         rows = stats->size();
