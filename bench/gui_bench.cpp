@@ -47,6 +47,7 @@ constexpr int kListHeight = 340;
 // Every keystroke's wall time, per benchmark, for the medians in the summary.
 std::map<std::string, std::vector<double>> g_samples;
 double g_peakMegabytes = 0;
+double g_sortPeakMegabytes = 0;
 
 PlayerTable MakeStats(std::size_t players) {
     return varkon::players::ParsePage(varkon::tools::GenerateStatusPage(players));
@@ -54,6 +55,11 @@ PlayerTable MakeStats(std::size_t players) {
 
 const PlayerTable& Players() {
     static const PlayerTable stats = MakeStats(kPlayers);
+    return stats;
+}
+
+const PlayerTable& ManyPlayers() {
+    static const PlayerTable stats = MakeStats(kManyPlayers);
     return stats;
 }
 
@@ -255,21 +261,47 @@ void BM_ProxyClearFilter(benchmark::State& state) {
     }
 }
 
-void OursSortByName(benchmark::State& state, const char* name, PlayerTable stats) {
-    OurList list(std::move(stats));
+const char* const kColumnNames[varkon::list::kColumnCount] = {"name", "karma", "kills", "fame", "guild"};
+
+std::string SortName(const char* what, int column, std::size_t players) {
+    return std::string(what) + (players == kManyPlayers ? "1M/" : "/") + kColumnNames[column];
+}
+
+// A header click on a list in table order, with no order kept yet: every click on a new table of the same players.
+void OursFirstSort(benchmark::State& state, int column, std::size_t players) {
+    const PlayerTable& source = players == kManyPlayers ? ManyPlayers() : Players();
+    OurList list{PlayerTable(source)};
+    const std::string name = SortName("OursFirstSort", column, players);
     for (auto _ : state) {
-        list.model.fillList(varkon::list::FilterOfUtf8(""), -1);
+        state.PauseTiming();
+        list.model.setTable(PlayerTable(source));
         QApplication::processEvents();
-        Record(state, name, Keystroke(list.view, [&] { list.model.sortRows(varkon::list::NameColumn); }));
+        state.ResumeTiming();
+        Record(state, name.c_str(), Keystroke(list.view, [&] { list.model.sortRows(column); }));
     }
 }
 
-void BM_OursSortByName(benchmark::State& state) {
-    OursSortByName(state, "OursSortByName", Players());
+// A second click on the column the list is sorted by.
+void OursRepeatedSort(benchmark::State& state, int column, std::size_t players) {
+    OurList list{PlayerTable(players == kManyPlayers ? ManyPlayers() : Players())};
+    list.model.sortRows(column);
+    QApplication::processEvents();
+    const std::string name = SortName("OursRepeatedSort", column, players);
+    for (auto _ : state) Record(state, name.c_str(), Keystroke(list.view, [&] { list.model.sortRows(column); }));
 }
 
-void BM_OursSortByName1M(benchmark::State& state) {
-    OursSortByName(state, "OursSortByName1M", MakeStats(kManyPlayers));
+// Typing the filter while the list is sorted by a column.
+void OursTypingSorted(benchmark::State& state, int column, std::size_t players) {
+    OurList list{PlayerTable(players == kManyPlayers ? ManyPlayers() : Players())};
+    list.model.fillList(varkon::list::FilterOfUtf8(""), column);
+    QApplication::processEvents();
+    const std::string name = SortName("OursTypingSorted", column, players);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& filter = kTyping[next++ % kTyping.size()];
+        Record(state, name.c_str(),
+               Keystroke(list.view, [&] { list.model.fillList(varkon::list::FilterOfUtf8(filter), column); }));
+    }
 }
 
 void BM_TreeWidgetSortByName(benchmark::State& state) {
@@ -327,12 +359,12 @@ void PrintSummary() {
     Compare("filter m, mo, mor, empty", "OursTyping", "ProxyTyping", "QSortFilterProxyModel", 10);
     Compare("filter m, mo, mor, empty", "OursTyping", "TreeWidgetTyping", "QTreeWidget rebuild", 3);
     Compare("clear filter to all rows", "OursClearFilter", "ProxyClearFilter", "QSortFilterProxyModel", 50);
-    Compare("sort by name", "OursSortByName", "TreeWidgetSortByName", "QTreeWidget::sortItems", 20);
+    Compare("first sort by name", "OursFirstSort/name", "TreeWidgetSortByName", "QTreeWidget::sortItems", 100);
     std::printf("\nOurs, median, %zu players beside %zu\n", kManyPlayers, kPlayers);
     Scale("filter m, mo, mor, empty", "OursTyping1M", "OursTyping", "(target <= 8 ms and <= 3x)");
     Scale("a model that computes nothing", "ResetOnly1M", "ResetOnly", "(the list view's own share)");
     Scale("clear filter to all rows", "OursClearFilter1M", "OursClearFilter", "");
-    Scale("sort by name", "OursSortByName1M", "OursSortByName", "");
+    Scale("first sort by name", "OursFirstSort1M/name", "OursFirstSort/name", "");
     if (!g_samples["OursTyping1M"].empty())
         std::printf("%zu players: slowest filter keystroke %.3f ms; peak memory after typing %.0f MB\n", kManyPlayers,
                     *std::max_element(g_samples["OursTyping1M"].begin(), g_samples["OursTyping1M"].end()) * 1e3,
@@ -342,6 +374,14 @@ void PrintSummary() {
     PrintPerFilter("ours", kPlayers, "OursTyping");
     PrintPerFilter("computing nothing", kManyPlayers, "ResetOnly1M");
     PrintPerFilter("computing nothing", kPlayers, "ResetOnly");
+    std::printf("\nSorting, median: a first click, a second click, a filter keystroke while sorted\n");
+    for (const std::size_t players : {kManyPlayers, kPlayers})
+        for (int column = 0; column < varkon::list::kColumnCount; ++column)
+            std::printf("  %-6s %8zu players   first %8.3f ms   again %7.3f ms   keystroke %7.3f ms\n",
+                        kColumnNames[column], players, MedianMs(SortName("OursFirstSort", column, players)),
+                        MedianMs(SortName("OursRepeatedSort", column, players)),
+                        MedianMs(SortName("OursTypingSorted", column, players)));
+    std::printf("%zu players: peak memory with every column's order kept %.0f MB\n", kManyPlayers, g_sortPeakMegabytes);
 }
 
 void Register(const char* name, void (*function)(benchmark::State&), int keystrokes) {
@@ -351,15 +391,49 @@ void Register(const char* name, void (*function)(benchmark::State&), int keystro
         ->Unit(benchmark::kMillisecond);
 }
 
+// The three sorting benchmarks of every column at a number of players.
+void RegisterSorts(std::size_t players, int keystrokes) {
+    for (int column = 0; column < varkon::list::kColumnCount; ++column) {
+        benchmark::RegisterBenchmark(SortName("OursFirstSort", column, players).c_str(), OursFirstSort, column, players)
+            ->Iterations(keystrokes)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(SortName("OursRepeatedSort", column, players).c_str(), OursRepeatedSort, column,
+                                     players)
+            ->Iterations(keystrokes)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(SortName("OursTypingSorted", column, players).c_str(), OursTypingSorted, column,
+                                     players)
+            ->Iterations(4 * keystrokes)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// Peak memory once a list of every player has kept its order by every column.
+void BM_SortPeak1M(benchmark::State& state) {
+    OurList list(MakeStats(kManyPlayers));
+    for (auto _ : state)
+        for (int column = 0; column < varkon::list::kColumnCount; ++column) {
+            list.model.fillList(varkon::list::FilterOfUtf8(""), -1);
+            list.model.sortRows(column);
+        }
+    g_sortPeakMegabytes = PeakMegabytes();
+    state.counters["peak_MB"] = g_sortPeakMegabytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    // The million-player runs go first, so that the peak memory after typing is the program's alone.
+    // The million-player runs go first, so that the peak memory after typing, and then after sorting by every
+    // column, is the program's alone.
     Register("OursTyping1M", BM_OursTyping1M, 20);
+    benchmark::RegisterBenchmark("SortPeak1M", BM_SortPeak1M)->Iterations(1)->Unit(benchmark::kMillisecond);
     Register("OursClearFilter1M", BM_OursClearFilter1M, 20);
-    Register("OursSortByName1M", BM_OursSortByName1M, 5);
+    RegisterSorts(kManyPlayers, 5);
     Register("OursTyping", BM_OursTyping, 40);
     Register("ResetOnly1M", BM_ResetOnly1M, 20);
     Register("ResetOnly", BM_ResetOnly, 40);
@@ -367,7 +441,7 @@ int main(int argc, char** argv) {
     Register("TreeWidgetTyping", BM_TreeWidgetTyping, 20);
     Register("OursClearFilter", BM_OursClearFilter, 100);
     Register("ProxyClearFilter", BM_ProxyClearFilter, 10);
-    Register("OursSortByName", BM_OursSortByName, 10);
+    RegisterSorts(kPlayers, 10);
     Register("TreeWidgetSortByName", BM_TreeWidgetSortByName, 5);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

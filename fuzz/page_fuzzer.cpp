@@ -123,9 +123,11 @@ list::NameFilter TypedFilter(std::string_view cp1251) {
     return filter;
 }
 
-void CheckFilter(const PlayerTable& stats, std::string_view filter) {
+// orders: the orders kept for stats over the calls, which must give the rows a sort of the filter's rows gives.
+void CheckFilter(const PlayerTable& stats, std::string_view filter, list::SortedOrders& orders) {
     const list::NameFilter typed = TypedFilter(filter);
-    const std::vector<std::uint32_t> kept = list::MatchFilter(stats, typed).rows;
+    const list::FilterMatch match = list::MatchFilter(stats, typed);
+    const std::vector<std::uint32_t>& kept = match.rows;
     Check(kept == varkon::reference::FilterRows(stats, filter),
           "the filter kept a row it should drop, or dropped one it should keep");
     CheckSorts(stats, kept);
@@ -135,6 +137,9 @@ void CheckFilter(const PlayerTable& stats, std::string_view filter) {
         const std::vector<std::uint32_t> rows = list::ShownRows(stats, typed, column);
         Check(std::is_permutation(rows.begin(), rows.end(), kept.begin(), kept.end()),
               "the shown rows are not the rows the filter keeps");
+        std::vector<std::uint32_t> fromOrders;
+        list::ShownRows(stats, match, column, fromOrders, &orders);
+        Check(fromOrders == rows, "the shown rows from the kept orders differ from a sort of the filter's rows");
         if (!list::IsColumn(column)) {
             Check(rows == kept, "the shown rows without a column are not in table order");
             continue;
@@ -259,12 +264,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The filter: a few bytes of the input, and a piece of a parsed name that must match.
     const std::size_t filterLength = size == 0 ? 0 : data[0] % 5;
-    CheckFilter(stats, input.substr(std::min<std::size_t>(1, size), filterLength));
+    list::SortedOrders orders;
+    CheckFilter(stats, input.substr(std::min<std::size_t>(1, size), filterLength), orders);
     if (!stats.empty()) {
         const std::string_view name = stats[size % stats.size()].name;
         const std::string_view piece = std::string_view(name).substr(name.size() / 3, 3);
         Check(!list::MatchFilter(stats, TypedFilter(piece)).rows.empty(), "a piece of a name matched no row");
-        CheckFilter(stats, piece);
+        CheckFilter(stats, piece, orders);
     }
 
     CheckSorts(stats, AllRows(stats));

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -18,62 +19,180 @@
 namespace varkon::list {
 namespace {
 
-// A text key: the first eight bytes as a big-endian number decide most comparisons without touching the key
-// arena. The key never contradicts CompareText, which decides between equal keys: a text ordered before another by
-// its first eight bytes has the smaller key, and an empty text, last of all, has the greatest.
+// Sorts items stably by the bytes firstByte to lastByte (0 the lowest) of their keys, lowest byte first, one
+// counting pass a byte; a byte that is the same in every key moves nothing. scratch is working space.
+template <typename Item, typename KeyOf>
+void RadixSort(std::vector<Item>& items, std::vector<Item>& scratch, int firstByte, int lastByte, KeyOf keyOf) {
+    constexpr std::size_t kBuckets = 256;
+    const std::size_t passes = static_cast<std::size_t>(lastByte - firstByte + 1);
+    std::vector<std::array<std::uint32_t, kBuckets>> counts(passes);
+    for (auto& count : counts) count.fill(0);
+    for (const Item& item : items) {
+        const std::uint64_t key = keyOf(item);
+        for (std::size_t pass = 0; pass < passes; ++pass) ++counts[pass][(key >> (8 * (firstByte + pass))) & 0xFF];
+    }
+    scratch.resize(items.size());
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        std::array<std::uint32_t, kBuckets>& count = counts[pass];
+        const int shift = 8 * (firstByte + static_cast<int>(pass));
+        if (count[(keyOf(items.front()) >> shift) & 0xFF] == items.size()) continue;
+        std::uint32_t start = 0;
+        for (std::uint32_t& bucket : count) {
+            const std::uint32_t size = bucket;
+            bucket = start;
+            start += size;
+        }
+        for (const Item& item : items) scratch[count[(keyOf(item) >> shift) & 0xFF]++] = item;
+        items.swap(scratch);
+    }
+}
+
+// A row's text key: its first eight lower-cased bytes as a big-endian number, the row's position and the text's
+// length.
 struct TextKey {
     std::uint64_t prefix;
-    std::size_t offset;
-    std::size_t length;
     std::uint32_t position;
+    std::uint32_t length;
 };
 
-std::uint64_t PrefixOf(std::string_view s) noexcept {
-    if (s.empty()) return ~std::uint64_t{0};
+// The key never contradicts CompareText: a text ordered before another by its first eight bytes has the smaller
+// key, and an empty text, last of all, the greatest. Only texts with the same first eight bytes (and the
+// same number of NUL bytes after a shorter one's end) have the same key.
+std::uint64_t PrefixOf(std::string_view lower) noexcept {
+    if (lower.empty()) return ~std::uint64_t{0};
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < lower.size() ? static_cast<unsigned char>(lower[i]) : 0u);
     return prefix;
+}
+
+// The texts of a text column for the given rows: the table's own lower-cased names where it can, else the texts to
+// lower-case (guilds, and names given by nameOf).
+class ColumnTexts {
+public:
+    ColumnTexts(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
+                const NameText& nameOf)
+        : m_stats(stats), m_rows(rows), m_column(column), m_nameOf(column == NameColumn ? nameOf : NameText()),
+          m_lowered(column == NameColumn && !m_nameOf) {}
+
+    // The text of the row at position, lower-cased when lowered() holds.
+    std::string_view text(std::size_t position) const {
+        const std::uint32_t player = m_rows[position];
+        if (m_lowered) return m_stats.lowerNames().substr(m_stats.lowerNameStart(player), NameLength(player));
+        if (m_nameOf) return m_nameOf(player);
+        return ColumnText(m_stats[player], m_column);
+    }
+    bool lowered() const noexcept { return m_lowered; }
+
+private:
+    std::size_t NameLength(std::uint32_t player) const noexcept {
+        return m_stats.lowerNameStart(player + 1) - m_stats.lowerNameStart(player);
+    }
+
+    const players::PlayerTable& m_stats;
+    std::span<const std::uint32_t> m_rows;
+    int m_column;
+    NameText m_nameOf;
+    bool m_lowered;
+};
+
+// The eight bytes of a text from offset on, lower-cased when lower, as a big-endian number; bytes past the end are
+// zero.
+std::uint64_t BytesAt(std::string_view text, std::size_t offset, bool lower) noexcept {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = offset; i < offset + 8; ++i) {
+        unsigned byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+        if (lower) byte = text::LowerByte1251(static_cast<unsigned char>(byte));
+        bytes = (bytes << 8) | byte;
+    }
+    return bytes;
+}
+
+// Puts a run of rows whose texts agree in their first offset lower-cased bytes (zero past a text's end) in the text
+// order, stably. A text that ends within those bytes is a prefix of every longer one, those bytes past its end being
+// zero in them: such texts go first, shorter first. The others go by their next eight bytes, and those that agree in
+// them too by the bytes after.
+void OrderRun(std::span<TextKey> run, const ColumnTexts& texts, std::size_t offset) {
+    const auto ended =
+        std::stable_partition(run.begin(), run.end(), [offset](const TextKey& key) { return key.length <= offset; });
+    std::stable_sort(run.begin(), ended, [](const TextKey& a, const TextKey& b) { return a.length < b.length; });
+    if (run.end() - ended < 2) return;
+    const bool lower = !texts.lowered();
+    for (auto key = ended; key != run.end(); ++key) key->prefix = BytesAt(texts.text(key->position), offset, lower);
+    // A few rows sort faster by comparison than by a pass over every byte value.
+    constexpr std::ptrdiff_t kFewRows = 256;
+    if (run.end() - ended < kFewRows) {
+        std::stable_sort(ended, run.end(), [](const TextKey& a, const TextKey& b) { return a.prefix < b.prefix; });
+    } else {
+        std::vector<TextKey> rest(ended, run.end());
+        std::vector<TextKey> scratch;
+        RadixSort(rest, scratch, 0, 7, [](const TextKey& key) { return key.prefix; });
+        std::copy(rest.begin(), rest.end(), ended);
+    }
+    const std::span<TextKey> sorted(ended, run.end());
+    for (std::size_t start = 0; start < sorted.size();) {
+        std::size_t end = start + 1;
+        while (end < sorted.size() && sorted[end].prefix == sorted[start].prefix) ++end;
+        if (end - start > 1) OrderRun(sorted.subspan(start, end - start), texts, offset + 8);
+        start = end;
+    }
+}
+
+// A run of rows with the same key: texts that are all the same bytes are in order already. The greatest key is
+// that of empty texts, which go after the others, and of texts that begin with eight $FF bytes.
+void OrderEqualKeys(std::span<TextKey> run, const ColumnTexts& texts) {
+    const std::string_view first = texts.text(run.front().position);
+    bool same = true;
+    for (std::size_t i = 1; i < run.size() && same; ++i)
+        same = run[i].length == first.size() && texts.text(run[i].position) == first;
+    if (same) return;
+    const auto empties =
+        std::stable_partition(run.begin(), run.end(), [](const TextKey& key) { return key.length != 0; });
+    if (empties - run.begin() > 1) OrderRun(std::span<TextKey>(run.begin(), empties), texts, 8);
 }
 
 std::vector<std::uint32_t> SortByText(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
                                       int column, const NameText& nameOf) {
-    const bool named = column == NameColumn && nameOf;
-    std::string arena;
+    const ColumnTexts texts(stats, rows, column, nameOf);
     std::vector<TextKey> keys(rows.size());
+    char lower[8];
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string_view cell = named ? nameOf(rows[i]) : ColumnText(stats[rows[i]], column);
-        const std::size_t offset = arena.size();
-        arena.append(cell);
-        text::LowerCase1251To(cell, arena.data() + offset);
-        keys[i] = TextKey{PrefixOf(std::string_view(arena).substr(offset)), offset, cell.size(),
-                          static_cast<std::uint32_t>(i)};
+        std::string_view cell = texts.text(i);
+        const auto length = static_cast<std::uint32_t>(cell.size());
+        if (!texts.lowered()) {
+            cell = cell.substr(0, 8);
+            text::LowerCase1251To(cell, lower);
+            cell = std::string_view(lower, cell.size());
+        }
+        keys[i] = TextKey{PrefixOf(cell), static_cast<std::uint32_t>(i), length};
     }
-    const std::string_view all(arena);
-    std::stable_sort(keys.begin(), keys.end(), [all](const TextKey& a, const TextKey& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return CompareText(all.substr(a.offset, a.length), all.substr(b.offset, b.length)) < 0;
-    });
+    std::vector<TextKey> scratch;
+    if (!keys.empty()) RadixSort(keys, scratch, 0, 7, [](const TextKey& key) { return key.prefix; });
+    for (std::size_t start = 0; start < keys.size();) {
+        std::size_t end = start + 1;
+        while (end < keys.size() && keys[end].prefix == keys[start].prefix) ++end;
+        if (end - start > 1) OrderEqualKeys(std::span<TextKey>(keys).subspan(start, end - start), texts);
+        start = end;
+    }
     std::vector<std::uint32_t> order(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) order[i] = keys[i].position;
     return order;
 }
 
-struct NumberKey {
-    std::int32_t value;
-    std::uint32_t position;
-};
-
-// Greatest first, by the numbers the records hold.
+// Greatest first, by the numbers the records hold: the key is the number's complement with the sign bit turned, so
+// that the greatest number has the smallest key, above the row's position.
 std::vector<std::uint32_t> SortByNumber(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
                                         int column) {
     const auto numberOf = kColumns[static_cast<std::size_t>(column)].number;
-    std::vector<NumberKey> keys(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        keys[i] = NumberKey{numberOf(stats[rows[i]]), static_cast<std::uint32_t>(i)};
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const NumberKey& a, const NumberKey& b) { return a.value > b.value; });
+    std::vector<std::uint64_t> keys(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto bits = static_cast<std::uint32_t>(numberOf(stats[rows[i]])) ^ 0x80000000u;
+        keys[i] = (static_cast<std::uint64_t>(~bits) << 32) | i;
+    }
+    std::vector<std::uint64_t> scratch;
+    if (!keys.empty()) RadixSort(keys, scratch, 4, 7, [](std::uint64_t key) { return key; });
     std::vector<std::uint32_t> order(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) order[i] = keys[i].position;
+    for (std::size_t i = 0; i < rows.size(); ++i) order[i] = static_cast<std::uint32_t>(keys[i]);
     return order;
 }
 
@@ -284,15 +403,36 @@ std::vector<std::uint32_t> ShownRows(const players::PlayerTable& stats, const Na
 }
 
 void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int sortColumn,
-               std::vector<std::uint32_t>& shown) {
+               std::vector<std::uint32_t>& shown, SortedOrders* orders) {
     const std::vector<std::uint32_t>& kept = match.rows;
     if (!IsSortColumn(sortColumn) || kept.size() < 2) {
         shown.assign(kept.begin(), kept.end());
         return;
     }
-    const std::vector<std::uint32_t> order = SortedOrder(stats, kept, sortColumn);
-    shown.resize(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) shown[i] = kept[order[i]];
+    // A match of a few rows sorts faster on its own than the whole table does.
+    const bool fromOrder = orders != nullptr && (orders->holds(stats, sortColumn) || kept.size() * 8 >= stats.size());
+    if (!fromOrder) {
+        const std::vector<std::uint32_t> order = SortedOrder(stats, kept, sortColumn);
+        shown.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) shown[i] = kept[order[i]];
+        return;
+    }
+    const std::span<const std::uint32_t> order = orders->of(stats, sortColumn);
+    if (kept.size() == stats.size()) {
+        shown.assign(order.begin(), order.end());
+        return;
+    }
+    // The kept order, with only the players of the match: one bit a player says which.
+    std::vector<std::uint64_t> inMatch((stats.size() + 63) / 64, 0);
+    for (const std::uint32_t player : kept) inMatch[player / 64] |= std::uint64_t{1} << (player % 64);
+    shown.resize(kept.size());
+    std::size_t count = 0;
+    for (const std::uint32_t player : order) {
+        // Written either way, counted only for a player of the match: no branch on the outcome.
+        shown[count] = player;
+        count += (inMatch[player / 64] >> (player % 64)) & 1;
+        if (count == kept.size()) break;
+    }
 }
 
 } // namespace varkon::list

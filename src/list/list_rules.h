@@ -2,6 +2,7 @@
 #pragma once
 
 #include "list/columns.h"
+#include "list/sorted_orders.h"
 #include "players/player_table.h"
 
 #include <cstddef>
@@ -62,8 +63,8 @@ constexpr bool IsSortColumn(int column) noexcept {
 // Indexes of the players the list shows: those passing the filter in table order, then stably sorted by column 0-4 (-1 or any other column: table order).
 std::vector<std::uint32_t> ShownRows(const players::PlayerTable& stats, const NameFilter& filter, int sortColumn);
 
-// ShownRows of a filter's match over stats, written over shown so that its storage is reused: the match's rows, stably sorted by column 0-4 (-1 or any other column: table order).
+// ShownRows of a filter's match over stats, written over shown so that its storage is reused: the match's rows, stably sorted by column 0-4 (-1 or any other column: table order). With orders, the table's whole order by the column is taken from them, made there first when it is not kept and the match is not a small part of the table, and filtered by the match.
 void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int sortColumn,
-               std::vector<std::uint32_t>& shown);
+               std::vector<std::uint32_t>& shown, SortedOrders* orders = nullptr);
 
 } // namespace varkon::list

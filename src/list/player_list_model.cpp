@@ -16,6 +16,7 @@ void PlayerListModel::setTable(players::PlayerTable&& stats, const NameFilter& f
     beginResetModel();
     m_stats = std::move(stats);
     m_match.reset();
+    m_orders.clear();
     m_shownLentByMatch = false;
     showRows(filter, sortColumn);
     endResetModel();
@@ -31,8 +32,9 @@ void PlayerListModel::showRows(const NameFilter& filter, int sortColumn) {
     m_captionEdits.clear();
     returnLentRows(false);
     m_match = MatchFilter(m_stats, filter, std::move(m_match));
+    m_shownColumn = IsSortColumn(sortColumn) ? sortColumn : -1;
     if (IsSortColumn(sortColumn)) {
-        ShownRows(m_stats, *m_match, sortColumn, m_shown);
+        ShownRows(m_stats, *m_match, sortColumn, m_shown, &m_orders);
     } else {
         // The rows ShownRows would copy: a million of them are worth lending instead.
         m_shown.swap(m_match->rows);
@@ -54,17 +56,32 @@ void PlayerListModel::sortRows(int column) {
     // The match keeps its rows in table order for the next filter; the shown ones are reordered.
     returnLentRows(true);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<std::uint32_t> order = sortOrder(column);
-    applyOrder(order);
-
+    std::vector<std::uint32_t> before;
     const QModelIndexList persistent = persistentIndexList();
+    if (!persistent.isEmpty()) before = m_shown;
+
+    const bool edited = column == NameColumn && !m_captionEdits.empty();
+    if (IsSortColumn(column) && !edited && (m_shownColumn == -1 || m_shownColumn == column)) {
+        // Rows in table order, or in this column's order already: the table's kept order gives what a stable sort
+        // of them would.
+        ShownRows(m_stats, *m_match, column, m_shown, &m_orders);
+        m_shownColumn = column;
+    } else if (IsSortColumn(column)) {
+        applyOrder(sortOrder(column));
+        m_shownColumn = kOtherOrder;
+    }
+
     if (!persistent.isEmpty()) {
-        std::vector<int> newRowOf(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) newRowOf[order[i]] = static_cast<int>(i);
+        std::unordered_map<std::uint32_t, int> newRowOf;
+        newRowOf.reserve(static_cast<std::size_t>(persistent.size()));
+        for (const QModelIndex& old : persistent) newRowOf.emplace(before[static_cast<std::size_t>(old.row())], -1);
+        for (std::size_t row = 0; row < m_shown.size(); ++row)
+            if (const auto found = newRowOf.find(m_shown[row]); found != newRowOf.end())
+                found->second = static_cast<int>(row);
         QModelIndexList moved;
         moved.reserve(persistent.size());
         for (const QModelIndex& old : persistent)
-            moved.append(index(newRowOf[static_cast<std::size_t>(old.row())], old.column()));
+            moved.append(index(newRowOf[before[static_cast<std::size_t>(old.row())]], old.column()));
         changePersistentIndexList(persistent, moved);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

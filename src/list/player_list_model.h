@@ -39,7 +39,7 @@ public:
     // Rebuilds the rows from the table in one reset: players whose name passes the filter, in table order, then sorted by sortColumn (-1: left in table order); caption edits are dropped.
     void fillList(const NameFilter& filter, int sortColumn);
 
-    // Reorders the shown rows by a column with SortedOrder, edited captions included; rows, edits and selection stay.
+    // Reorders the shown rows stably by a column, edited captions included, from the table's kept order by it when the rows are in table order or in that order already; rows, edits and selection stay.
     void sortRows(int column);
 
     // The Windows-1251 text of a cell as shown: row < rowCount(), column 0-4 (an edited caption replaces the name).
@@ -76,6 +76,12 @@ private:
     // back before the next filter or a sort.
     bool m_shownLentByMatch = false;
     std::unordered_map<std::uint32_t, std::string> m_captionEdits;
+    // The table's orders by the columns sorted so far, kept until the next table.
+    SortedOrders m_orders;
+    // The order the shown rows are in: -1 table order, 0-4 the table's order by that column (equal rows in table
+    // order), kOtherOrder a stable sort of an earlier order, or of edited captions.
+    static constexpr int kOtherOrder = -2;
+    int m_shownColumn = -1;
 };
 
 } // namespace varkon::list
