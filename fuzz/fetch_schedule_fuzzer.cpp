@@ -219,12 +219,20 @@ private:
             m_shown = m_fetch.pageBuffer();
             m_expectedBuffer = m_shown;
         } else if (text == kDone) {
-            Check(m_phase == Phase::Receiving, "\"Все\" outside the receiving stage");
             Check(!m_fetch.stoppedByUser(), "\"Все\" after a stop");
             Check(!m_fetch.isConnected(), "\"Все\" while connected");
-            const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
-            Check(connection.closedByServer || connection.reset || connection.sendFailure != 0,
-                  "\"Все\" while the server still holds the connection");
+            if (m_phase == Phase::Opening) {
+                // A failed lookup ends the attempt as a close does: the bytes a stopped transfer
+                // left behind are the page.
+                Check(m_lookupFailures > 0, "\"Все\" while opening without a failed lookup");
+                m_lookupEnding = true;
+                m_shown = m_expectedBuffer;
+            } else {
+                Check(m_phase == Phase::Receiving, "\"Все\" outside the receiving stage");
+                const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
+                Check(connection.closedByServer || connection.reset || connection.sendFailure != 0,
+                      "\"Все\" while the server still holds the connection");
+            }
             m_phase = Phase::Closing;
             m_pageSeen = false;
         } else if (text == kStopped) {
@@ -245,7 +253,7 @@ private:
         Check(page == m_shown, "the page differs from what the data texts counted");
         Check(m_fetch.pageBuffer().empty(), "PageBuffer not emptied when the page is handed over");
         const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
-        if (connection.closedByServer && !connection.reset && connection.sendFailure == 0)
+        if (!m_lookupEnding && connection.closedByServer && !connection.reset && connection.sendFailure == 0)
             Check(page == connection.sent, "the server closed but the page misses some of its bytes");
         m_pageSeen = true;
         m_expectedBuffer.clear();
@@ -257,8 +265,9 @@ private:
         Check(!m_fetch.isConnected(), "an end while connected");
         if (m_phase == Phase::Closing)
             Check(m_pageSeen == !m_shown.empty(), "the page handed over without bytes or held back with them");
-        m_errorDue = m_phase == Phase::Opening || m_phase == Phase::Connecting;
-        m_endedFrom = m_phase;
+        m_errorDue = m_lookupEnding || m_phase == Phase::Opening || m_phase == Phase::Connecting;
+        m_endedFrom = m_lookupEnding ? Phase::Opening : m_phase;
+        m_lookupEnding = false;
         m_running = false;
         m_phase = Phase::Idle;
     }
@@ -314,6 +323,8 @@ private:
     bool m_pageSeen = false;
     int m_clicksOnConnecting = 0;
     int m_lookupFailures = 0;
+    // Set by "Все" of a failed lookup, until the end of that attempt.
+    bool m_lookupEnding = false;
     int m_depth = 0;
     std::size_t m_countedIndex = 0;
     std::string m_shown;

@@ -120,13 +120,13 @@ void FetchMachine::lookupDone(const event::LookupDone& done) {
     say(action::Connect{m_attempt, done.address, m_server.port});
 }
 
+// A failed lookup ends the attempt as a closed connection does: "Все", and the bytes a stopped
+// transfer left behind, if any, are handed over as the page before the error is shown.
 void FetchMachine::lookupFailed(const event::LookupFailed& failed) {
     if (!counts(failed.attempt, Stage::LookingUp)) return;
-    leave();
-    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
-    if (!say(action::FetchEnded{})) return;
-    say(action::ReportError{
-        WindowsSocketErrorText(failed.message, kLookupFailedCode, OperationName(Operation::Lookup))});
+    const std::string error =
+        WindowsSocketErrorText(failed.message, kLookupFailedCode, OperationName(Operation::Lookup));
+    finishTransfer(&error);
 }
 
 void FetchMachine::connected(const event::Connected& made) {
@@ -167,7 +167,7 @@ void FetchMachine::received(const event::Received& bytes) {
     startTimer();
 }
 
-// The connection ended while data was awaited: "Все", the page when there is one, the end, then the error if any.
+// The attempt ended by the server, a failed call or a failed lookup: "Все", the page when there is one, the end, then the error if any.
 void FetchMachine::finishTransfer(const std::string* error) {
     leave();
     if (!say(action::Close{m_attempt}) || !stopTimer()) return;

@@ -48,7 +48,7 @@ enum class Effect {
     ConnectFails, // the connecting text stays, then "Asynchronous socket error <code>"
     SendFails,    // "Все", then the send error
     RecvFails,    // "Все", then the recv error
-    LookupFails,  // no status text at all, only the lookup error
+    LookupFails,  // "Все", then the lookup error
 };
 
 struct FaultCase {
@@ -224,6 +224,7 @@ TEST_P(SocketFaultTest, ShowsTheErrorEndsIdleAndLeavesNoDescriptorOpen) {
             error = "Windows socket error: " + message + " (" + std::to_string(c.code) + "), on API 'recv'";
             break;
         case Effect::LookupFails:
+            statuses = {"Все"};
             error = std::string("Windows socket error: ") +
                     (c.errorNumber != 0 ? "Host not found" : "No address for the host") + " (" +
                     std::to_string(c.code) + "), on API 'ASync Lookup'";

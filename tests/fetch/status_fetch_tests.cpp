@@ -292,7 +292,7 @@ TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen) {
     EXPECT_EQ(probe.reporter.errors.size(), 1u);
 }
 
-TEST(StatusFetch, FailedLookupShowsOnlyTheErrorBox) {
+TEST(StatusFetch, FailedLookupShowsDoneThenTheErrorBox) {
     FetchProbe probe(Endpoint{"no-such-host.invalid", 80});
     probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 5000));
@@ -303,7 +303,7 @@ TEST(StatusFetch, FailedLookupShowsOnlyTheErrorBox) {
     ASSERT_GE(error.size(), tail.size());
     EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
     RunFor(50);
-    EXPECT_TRUE(probe.statuses.empty());
+    EXPECT_EQ(probe.statuses, std::vector<std::string>{kDone});
     EXPECT_TRUE(probe.pages.empty());
     EXPECT_FALSE(probe.fetch.isConnecting());
 }
