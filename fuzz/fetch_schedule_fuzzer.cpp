@@ -156,8 +156,9 @@ private:
     // Where the fetch stands between steps.
     void checkState() {
         Check(m_network.openConnections() <= 1, "more than one connection open");
-        Check(m_fetch.pageBuffer().size() <= FetchMachine::kMaxPageBytes, "PageBuffer passed its bound");
-        Check(m_fetch.pageBuffer() == m_expectedBuffer, "PageBuffer changed without a data text or was not emptied");
+        Check(m_fetch.pageBuffer().size() <= FetchMachine::kMaxPageBytes, "the page buffer passed its bound");
+        Check(m_fetch.pageBuffer() == m_expectedBuffer,
+              "the page buffer changed without a data text or was not emptied");
         Check(!m_errorDue, "the fetch ended on a failure that was never shown");
         if (m_abandoned) {
             Check(!m_fetch.isConnected() && !m_fetch.isConnecting(), "a connection after the program's end");
@@ -211,11 +212,11 @@ private:
             const std::string number =
                 text.substr(kReceivingHead.size(), text.size() - kReceivingHead.size() - kReceivingTail.size());
             Check(number == std::to_string(m_fetch.pageBuffer().size()),
-                  "the data text does not show PageBuffer's length");
+                  "the data text does not show the page buffer's length");
             Check(m_fetch.pageBuffer().size() > m_shown.size(), "a data text without new bytes");
             const std::string& sent = m_network.connections()[m_countedIndex].sent;
             Check(m_fetch.pageBuffer() == sent.substr(0, m_fetch.pageBuffer().size()),
-                  "PageBuffer is not what the counted connection's server sent");
+                  "the page buffer is not what the counted connection's server sent");
             m_shown = m_fetch.pageBuffer();
             m_expectedBuffer = m_shown;
         } else if (text == kDone) {
@@ -238,7 +239,7 @@ private:
         } else if (text == kStopped) {
             Check(m_phase == Phase::Receiving, "\"Остановлено\" outside the receiving stage");
             Check(m_stopping, "\"Остановлено\" without the stop command");
-            Check(m_fetch.stoppedByUser(), "\"Остановлено\" without StoppedByUser");
+            Check(m_fetch.stoppedByUser(), "\"Остановлено\" without the stop flag");
             m_phase = Phase::Stopped;
         } else {
             Check(false, "a status text the fetch never shows");
@@ -251,7 +252,7 @@ private:
         Check(!m_pageSeen, "a page handed over twice");
         Check(!page.empty(), "an empty page handed over");
         Check(page == m_shown, "the page differs from what the data texts counted");
-        Check(m_fetch.pageBuffer().empty(), "PageBuffer not emptied when the page is handed over");
+        Check(m_fetch.pageBuffer().empty(), "the page buffer not emptied when the page is handed over");
         const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
         if (!m_lookupEnding && connection.closedByServer && !connection.reset && connection.sendFailure == 0)
             Check(page == connection.sent, "the server closed but the page misses some of its bytes");

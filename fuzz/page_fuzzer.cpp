@@ -56,10 +56,10 @@ void CheckInteger(std::string_view s) {
 
 void CheckTable(const PlayerTable& stats) {
     for (const PlayerRecord& s : stats) {
-        Check(s.nameLower == text::LowerCase1251(s.name), "NameLower is not the lower-cased Name");
-        Check(s.karmaText == text::DecimalText(s.karma), "KarmaText is not the decimal text of Karma");
-        Check(s.killsText == text::DecimalText(s.kills), "KillsText is not the decimal text of Kills");
-        Check(s.fameText == text::DecimalText(s.fame), "FameText is not the decimal text of Fame");
+        Check(s.nameLower == text::LowerCase1251(s.name), "the lower-cased name is not the name lower-cased");
+        Check(s.karmaText == text::DecimalText(s.karma), "the karma text is not the decimal text of the karma");
+        Check(s.killsText == text::DecimalText(s.kills), "the kills text is not the decimal text of the kills");
+        Check(s.fameText == text::DecimalText(s.fame), "the fame text is not the decimal text of the fame");
         Check(s.guild != "&nbsp", "a guild kept the no-guild placeholder");
         for (const std::string_view t : {s.name, s.guild}) {
             Check(t.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,

@@ -134,7 +134,7 @@ void FetchMachine::connected(const event::Connected& made) {
     ++m_epoch;
     m_stage = Stage::Receiving;
     m_peerAddress = made.peerAddress;
-    // The text first, then PageBuffer is emptied: until the connection is made it keeps a stopped transfer's bytes.
+    // The text first, then the received bytes are emptied: until the connection is made it keeps a stopped transfer's bytes.
     const bool current = say(action::ShowStatus{ConnectedText(m_server.host, m_peerAddress)});
     m_pageBuffer.clear();
     if (!current || !startTimer()) return;

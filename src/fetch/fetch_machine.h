@@ -24,7 +24,7 @@ public:
     // The stages of the one connection.
     enum class Stage { Idle, LookingUp, Connecting, Receiving };
 
-    // Received text is bounded: a fetch whose PageBuffer would pass this many bytes is stopped.
+    // Received text is bounded: a fetch whose received bytes would pass this many bytes is stopped.
     static constexpr std::size_t kMaxPageBytes = std::size_t(256) << 20;
 
     // Fetches from server, carrying out its actions through sink (which must outlive the machine); a timeout above zero gives a waiting stage that long.
@@ -43,9 +43,9 @@ public:
     bool givenUp() const { return m_givenUp; }
     // The number of the current (or last) attempt; 0 before the first start.
     Attempt attempt() const { return m_attempt; }
-    // PageBuffer: the bytes received in the current fetch; kept after a stop until the next connection.
+    // The bytes received in the current fetch; kept after a stop until the next connection.
     const std::string& pageBuffer() const { return m_pageBuffer; }
-    // StoppedByUser: set by a stop (and by the size bound), cleared by a start.
+    // Whether the user stopped the fetch: set by a stop (and by the size bound), cleared by a start.
     bool stoppedByUser() const { return m_stoppedByUser; }
     // The exact request bytes sent on every connection.
     const std::string& requestText() const { return m_request; }

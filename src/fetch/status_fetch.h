@@ -23,7 +23,7 @@ namespace varkon::fetch {
 class StatusFetch : public QObject, private ActionSink {
     Q_OBJECT
 public:
-    // Received text is bounded: a fetch whose PageBuffer would pass this many bytes is stopped.
+    // Received text is bounded: a fetch whose received bytes would pass this many bytes is stopped.
     static constexpr std::size_t kMaxPageBytes = FetchMachine::kMaxPageBytes;
 
     // Over POSIX sockets through system (which must outlive the fetch); a timeout above zero gives each waiting stage that long.
@@ -42,9 +42,9 @@ public:
     bool isConnected() const { return m_machine.isConnected(); }
     // True while the server's name is looked up or the connection is attempted.
     bool isConnecting() const { return m_machine.isConnecting(); }
-    // PageBuffer: the bytes received in the current fetch; kept after a stop until the next connection.
+    // The bytes received in the current fetch; kept after a stop until the next connection.
     const std::string& pageBuffer() const { return m_machine.pageBuffer(); }
-    // StoppedByUser: set by a stop, cleared by a start.
+    // Whether the user stopped the fetch: set by a stop, cleared by a start.
     bool stoppedByUser() const { return m_machine.stoppedByUser(); }
     // The exact request bytes sent on every connection.
     const std::string& requestText() const { return m_machine.requestText(); }
@@ -56,7 +56,7 @@ signals:
     void fetchStarting();
     // A new status-bar text in UTF-8.
     void statusText(const std::string& utf8);
-    // The whole response of a fetch that ended by the server's close with at least one byte; PageBuffer is already empty.
+    // The whole response of a fetch that ended by the server's close with at least one byte; the received bytes are already emptied.
     void pageReceived(const std::string& page);
     // The running fetch has ended, once: after the server's close (and pageReceived), after a stop, or just before a failure's report. A start that gives up a pending one carries it on.
     void fetchEnded();

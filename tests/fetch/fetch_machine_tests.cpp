@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {TimedOut{}, {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A stopped transfer's bytes stay in PageBuffer until the next connection is made: the
+// A stopped transfer's bytes stay in the page buffer until the next connection is made: the
 // connected text is shown while they are still there, and they are gone right after it.
 TEST(FetchMachine, StoppedBytesStayUntilTheNextConnection) {
     Recorder recorder;
