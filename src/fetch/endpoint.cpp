@@ -88,6 +88,22 @@ std::optional<std::uint16_t> ParsePort(std::string_view text) {
     return std::uint16_t(value);
 }
 
+// The port text of a setting whose server part is well formed and whose port is all digits but
+// outside 1-65535; nullopt for any other setting.
+std::optional<std::string_view> OutOfRangePort(std::string_view setting) {
+    const std::size_t colon = !setting.empty() && setting.front() == '[' ? setting.find("]:") + 1 : setting.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+    const std::string_view port = setting.substr(colon + 1);
+    if (port.empty() || !ParseServerSetting(setting.substr(0, colon))) return std::nullopt;
+    unsigned long long value = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (value <= 65535) value = value * 10 + unsigned(c - '0');
+    }
+    if (value >= 1 && value <= 65535) return std::nullopt;
+    return port;
+}
+
 } // namespace
 
 Endpoint DefaultEndpoint() {
@@ -128,8 +144,12 @@ std::optional<Endpoint> ServerFromSetting(const char* setting) {
 std::string InvalidSettingMessage(std::string_view setting) {
     std::string shown;
     for (char c : setting) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return std::string(kStatusServerVariable) + "=\"" + shown +
-           "\" is not a valid server: expected HOST[:PORT], an IPv6 address as [ADDRESS][:PORT]";
+    const std::string head = std::string(kStatusServerVariable) + "=\"" + shown + "\" is not a valid server: ";
+    if (const auto port = OutOfRangePort(setting))
+        return head + "the port " + std::string(*port) +
+               " is outside 1\xE2\x80\x93"
+               "65535";
+    return head + "expected HOST[:PORT], an IPv6 address as [ADDRESS][:PORT]";
 }
 
 ServerSetting StatusServerFromEnvironment() {

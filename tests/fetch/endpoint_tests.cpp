@@ -79,6 +79,63 @@ TEST(InvalidSettingMessage, IsOneLineNamingTheVariableAndValue) {
     EXPECT_NE(message.find("bad?host"), std::string::npos);
 }
 
+// A malformed value and the end of its complaint: a port of digits outside 1-65535 after a good
+// server part is named as such; every other fault gets the general form.
+struct MessageCase {
+    const char* name;
+    const char* setting;
+    const char* ending;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InvalidSettingMessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(InvalidSettingMessageTest, NamesTheFault) {
+    const MessageCase& c = GetParam();
+    ASSERT_FALSE(ParseServerSetting(c.setting).has_value()) << c.setting;
+    const std::string message = InvalidSettingMessage(c.setting);
+    const std::string ending = c.ending;
+    ASSERT_GE(message.size(), ending.size()) << message;
+    EXPECT_EQ(message.substr(message.size() - ending.size()), ending) << message;
+}
+
+constexpr const char* kGeneral = "is not a valid server: expected HOST[:PORT], an IPv6 address as [ADDRESS][:PORT]";
+
+const MessageCase kMessageCases[] = {
+    {"PortAboveRange", "127.0.0.1:99999",
+     "is not a valid server: the port 99999 is outside 1\xE2\x80\x93"
+     "65535"},
+    {"PortJustAbove", "host:65536",
+     "the port 65536 is outside 1\xE2\x80\x93"
+     "65535"},
+    {"PortZero", "host:0",
+     "the port 0 is outside 1\xE2\x80\x93"
+     "65535"},
+    {"PortLongDigits", "host:123456789012345678901234567890",
+     "the port 123456789012345678901234567890 is outside 1\xE2\x80\x93"
+     "65535"},
+    {"Ipv6PortAboveRange", "[::1]:70000",
+     "the port 70000 is outside 1\xE2\x80\x93"
+     "65535"},
+    {"PortInRangeWithLongZeros", "host:000080", kGeneral},
+    {"PortNotNumber", "host:http", kGeneral},
+    {"PortSigned", "host:-1", kGeneral},
+    {"EmptyPort", "host:", kGeneral},
+    {"BadHostBigPort", "bad host:99999", kGeneral},
+    {"NoHost", ":99999", kGeneral},
+    {"TwoPorts", "host:80:99999", kGeneral},
+    {"Ipv6Unbracketed", "::1", kGeneral},
+    {"Ipv6Unclosed", "[::1:99999", kGeneral},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, InvalidSettingMessageTest, ::testing::ValuesIn(kMessageCases),
+                         [](const ::testing::TestParamInfo<MessageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The environment's value (nullptr: unset) and what the program gets from it: a server, or the
 // complaint it shows before it exits with status 2.
 struct EnvironmentCase {
@@ -121,9 +178,9 @@ const EnvironmentCase kEnvironmentCases[] = {
     {"Empty", "", VARKON_TEST_STATUS_HOST, 80, ""},
     {"Ipv6WithPort", "[::1]:8080", "::1", 8080, ""},
     {"NameWithPort", "status.local:9", "status.local", 9, ""},
-    {"PortTooLarge", "host:99999", nullptr, 0,
-     "VARKON_STATUS_SERVER=\"host:99999\" is not a valid server: expected HOST[:PORT], an IPv6 address as "
-     "[ADDRESS][:PORT]"},
+    {"PortTooLarge", "127.0.0.1:99999", nullptr, 0,
+     "VARKON_STATUS_SERVER=\"127.0.0.1:99999\" is not a valid server: the port 99999 is outside 1\xE2\x80\x93"
+     "65535"},
     {"ControlByteShownAsQuestionMark", "bad\thost", nullptr, 0,
      "VARKON_STATUS_SERVER=\"bad?host\" is not a valid server: expected HOST[:PORT], an IPv6 address as "
      "[ADDRESS][:PORT]"},
