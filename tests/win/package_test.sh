@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Checks the Windows release under Wine: the portable zip holds the program, README and
+# Checks the Windows release under Wine: the portable zip holds both programs, README and
 # LICENSE; the installer installs silently for the user (files, Start-menu shortcut, the
 # entry among installed programs), the installed program opens its window and ends when it
 # is closed, and the uninstaller leaves nothing behind. Wine's services must be running.
@@ -19,7 +19,7 @@ export WINEDEBUG=-all
 name=$(basename "$zip" .zip)
 
 listing=$(cmake -E tar tf "$zip")
-for file in varkon-status.exe README.md LICENSE; do
+for file in varkon-status.exe varkon-players.exe README.md LICENSE; do
   grep -qx "$name/$file" <<<"$listing" || fail "the zip lacks $name/$file"
 done
 
@@ -32,7 +32,7 @@ shortcut="${start_menu%/}/Varkon status.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarkonStatus'
 
 wine "$setup" /S
-for file in varkon-status.exe README.md LICENSE uninstall.exe; do
+for file in varkon-status.exe varkon-players.exe README.md LICENSE uninstall.exe; do
   [ -f "$folder/$file" ] || fail "the installer did not put $file into $folder"
 done
 cmp -s "$folder/README.md" "$(dirname "$0")/../../README.md" || fail "the installed README differs"
@@ -47,10 +47,16 @@ wine "$folder/varkon-status.exe" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 window=""
-wait_for 300 find_window || fail "the installed program showed no window"
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-xdotool key alt+F4
-for ((i = 0; i < 100; i++)); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+wait_for 600 find_window || fail "the installed program showed no window: $(cat "$work/program.log")"
+ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+# Alt+F4 on the window, focused by a click on its status bar; tried again if a first one got lost.
+for attempt in 1 2 3; do
+  xdotool mousemove --window "$window" 100 390 click 1 2>/dev/null || true
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key alt+F4
+  wait_for 50 ended && break
+done
+ended || fail "the installed program did not end when its window was closed ($attempt tries)"
 status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the installed program ended with status $status"
