@@ -43,9 +43,18 @@ bool WriteOut(std::string_view text) {
     return true;
 }
 
-int PrintTable(std::string response, const varkon::cli::Options& options) {
+// What a fetched answer without a player table is told as: a failed fetch, not a server with nobody on it.
+constexpr const char* kNoTable = "no player table in the answer";
+
+// Prints the table of response; with needTable, an answer with no player table at all is exit 1 with kNoTable.
+int PrintTable(std::string response, const varkon::cli::Options& options, bool needTable) {
     using namespace varkon::cli;
-    const varkon::players::PlayerTable stats = varkon::players::ParsePage(response);
+    bool holdsTable = true;
+    const varkon::players::PlayerTable stats = varkon::players::ParsePage(response, nullptr, &holdsTable);
+    if (needTable && !holdsTable) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, kNoTable);
+        return 1;
+    }
     // The table holds all it needs from the page, which goes before the output is built.
     std::string().swap(response);
     const std::vector<std::uint32_t> rows = varkon::list::ShownRows(stats, options.filter, options.sortColumn);
@@ -54,7 +63,7 @@ int PrintTable(std::string response, const varkon::cli::Options& options) {
 
 #ifdef VARKON_PLAYERS_FETCH
 // Fetches every watchSeconds, start to start, and prints the events of every successful fetch;
-// a failed fetch is one line on standard error and the watch goes on.
+// a failed fetch, or an answer with no player table, is one line on standard error and the watch goes on.
 int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) {
     using namespace varkon::cli;
     server.catchStopSignals();
@@ -68,9 +77,15 @@ int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) 
         const std::string time = UtcTimeText(std::time(nullptr));
         FetchedPage page = server.fetch(false);
         if (server.stopped()) break;
+        bool holdsTable = false;
+        varkon::players::PlayerTable stats;
         if (page.bytes) {
+            stats = varkon::players::ParsePage(*page.bytes, &tableBlocks, &holdsTable);
+            if (!holdsTable) page.error = kNoTable;
+        }
+        if (holdsTable) {
             std::string out;
-            for (const WatchLine& line : watch.update(varkon::players::ParsePage(*page.bytes, &tableBlocks)))
+            for (const WatchLine& line : watch.update(stats))
                 out += options.format == OutputFormat::Json ? WatchJsonLine(time, line) : WatchTsvLine(time, line);
             if (!WriteOut(out)) return 1;
         } else {
@@ -97,7 +112,7 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
     } else {
         FetchedPage page = server.fetch(varkon::platform::IsTerminal(stderr));
         if (page.bytes) {
-            status = PrintTable(std::move(*page.bytes), options);
+            status = PrintTable(std::move(*page.bytes), options, true);
         } else {
             std::fprintf(stderr, "%s: %s\n", kProgram, page.error.c_str());
             status = 1;
@@ -132,7 +147,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, PageFileName(*options.pagePath).c_str(), page.error.c_str());
             return 1;
         }
-        return PrintTable(std::move(page.bytes), options);
+        return PrintTable(std::move(page.bytes), options, false);
     }
 #ifdef VARKON_PLAYERS_FETCH
     return RunWithServer(argc, argv, options);

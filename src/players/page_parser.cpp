@@ -327,7 +327,7 @@ std::string_view LongestLine(std::string_view response) noexcept {
     return longest;
 }
 
-PlayerTable ParsePage(std::string_view response, TableBlockCache* blocks) {
+PlayerTable ParsePage(std::string_view response, TableBlockCache* blocks, bool* holdsTable) {
     const std::string_view line = LongestLine(response);
     PlayerTable stats(blocks);
     // A player row of a real page is longer than 64 bytes and at most half of it is names, guilds and numbers,
@@ -362,6 +362,8 @@ PlayerTable ParsePage(std::string_view response, TableBlockCache* blocks) {
         if (guildText == kNoGuild) guildText = {};
         AddPlayer(stats, nameText, *karma, *kills, *fame, guildText);
     }
+    // A mark at the line's first byte is not a row's end, so the scan above never reports it.
+    if (holdsTable) *holdsTable = start > 0 || line.starts_with("<tr ") || !stats.empty();
     return stats;
 }
 

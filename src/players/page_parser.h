@@ -31,6 +31,7 @@ std::string StripTags(std::string_view text);
 std::string_view LongestLine(std::string_view response) noexcept;
 
 // Builds the player table from a whole response: rows of the longest line cut at each "<tr " from position 2, five cells each, kept when all three numbers pass the integer rule; its large buffers come from blocks when given (see PlayerTable).
-PlayerTable ParsePage(std::string_view response, TableBlockCache* blocks = nullptr);
+// When holdsTable is given, it is set to whether the answer has a player table at all: its longest line holds a row mark "<tr " (at any position) or gave a player; false tells an answer that is not a status page from a page with nobody on it.
+PlayerTable ParsePage(std::string_view response, TableBlockCache* blocks = nullptr, bool* holdsTable = nullptr);
 
 } // namespace varkon::players

@@ -176,7 +176,28 @@ INSTANTIATE_TEST_SUITE_P(
                                   {},
                                   "127.0.0.1:http",
                                   2,
-                                  "VARKON_STATUS_SERVER=\"127.0.0.1:http\" is not a valid server*"}),
+                                  "VARKON_STATUS_SERVER=\"127.0.0.1:http\" is not a valid server*"},
+                      FailureCase{"PortOutOfRange",
+                                  {},
+                                  "127.0.0.1:99999",
+                                  2,
+                                  "VARKON_STATUS_SERVER=\"127.0.0.1:99999\" is not a valid server: the port 99999 is "
+                                  "outside 1\xE2\x80\x93"
+                                  "65535\n"},
+                      // An answer that is not a status page is not a server with nobody on it.
+                      FailureCase{"EmptyAnswer",
+                                  {ConnectionScript{true, {Piece{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Close}},
+                                  "",
+                                  1,
+                                  "varkon-players: no player table in the answer\n"},
+                      FailureCase{"AnswerWithoutRowMark",
+                                  {ConnectionScript{true,
+                                                    {Piece{"HTTP/1.0 503 Service Unavailable\r\n\r\n<html><body>"
+                                                           "<p>Busy, try again later</p></body></html>\r\n"}},
+                                                    Ending::Close}},
+                                  "",
+                                  1,
+                                  "varkon-players: no player table in the answer\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayersFetch, ResetNamesTheReceiveOperation) {
@@ -229,7 +250,8 @@ TEST(PlayersFetch, StatusTextsGoToATerminal) {
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
     const std::string terminal = ::ptsname(master);
-    TestServer server({ConnectionScript{true, {Piece{"abc"}}, Ending::Close}});
+    // The shortest answer that holds a player table: one row mark, no player.
+    TestServer server({ConnectionScript{true, {Piece{"<tr "}}, Ending::Close}});
     const PlayersRun run = RunPlayers({}, server.address(), terminal);
     EXPECT_EQ(run.status, 0);
     std::string shown;
@@ -239,7 +261,7 @@ TEST(PlayersFetch, StatusTextsGoToATerminal) {
     ::close(master);
     std::string expected = "Соединение в 127.0.0.1 ...\n"
                            "Соединение с 127.0.0.1 (127.0.0.1) установлено\n"
-                           "Прием данных с 127.0.0.1 (127.0.0.1) -> 3 байт\n"
+                           "Прием данных с 127.0.0.1 (127.0.0.1) -> 4 байт\n"
                            "Все\n";
     std::string onTerminal;
     for (char c : shown) {
@@ -358,6 +380,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   "no data from 127.0.0.1 port PORT in 1 s"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A table whose rows all fail the rules is a server with nobody on it: an empty list and status 0.
+TEST(PlayersFetch, TableWithoutValidRowsIsAnEmptyList) {
+    const std::string page = ReadFile(Fixture("table_without_players.raw"));
+    ASSERT_FALSE(page.empty());
+    TestServer server({ConnectionScript{true, {Piece{page}}, Ending::Close}});
+    const PlayersRun run = RunPlayers({}, server.address());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "name\tkarma\tkills\tfame\tguild\n");
+}
+
 // Pieces that come more often than the timeout keep a fetch going far beyond it; with 0 it waits as long as it takes.
 TEST(PlayersFetch, SlowButSteadyServerIsNeverCutOff) {
     const std::string page = PageOf({{"Anna", 1, 2, 3, "Knights"}, {"Bob", 4, 5, 6, ""}});
@@ -382,7 +415,8 @@ struct WatchCase {
     std::vector<std::string> options;             // besides --watch 1 --count <fetches>
     std::vector<ConnectionScript> fetches;        // what the server does on each fetch
     std::vector<std::vector<std::string>> events; // per fetch, every output line without its time
-    int failures;                                 // fetches that fail with "no data" after --timeout 1
+    int failures;                                 // fetches that fail, each with one line on standard error
+    const char* failure = nullptr;                // why they fail; none: "no data" after --timeout 1
 };
 
 void PrintTo(const WatchCase& c, std::ostream* out) {
@@ -449,7 +483,8 @@ TEST_P(WatchTest, PrintsWhoCameAndWhoLeft) {
     for (std::size_t end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1)
         errors.push_back(run.err.substr(start, end - start));
     EXPECT_EQ(errors.size(), std::size_t(c.failures)) << run.err;
-    const std::string reason = ": no data from 127.0.0.1 port " + std::to_string(server.port()) + " in 1 s";
+    const std::string reason = c.failure ? std::string(": ") + c.failure
+                                         : ": no data from 127.0.0.1 port " + std::to_string(server.port()) + " in 1 s";
     for (const std::string& error : errors) {
         ASSERT_TRUE(error.starts_with("varkon-players: ")) << error;
         EXPECT_TRUE(error.ends_with(reason)) << error;
@@ -488,6 +523,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"left\tAnna\t1\t2\t3\tKnights", "joined\tCarl\t7\t0\t9\tGuards"}},
                   1},
+        WatchCase{"AnswerWithoutTableInBetween",
+                  {},
+                  {Serving({kAnna, kBob}), ConnectionScript{true, {Piece{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Close},
+                   ConnectionScript{true, {Piece{"HTTP/1.0 200 OK\r\n\r\n<p>Restarting</p>\r\n"}}, Ending::Close},
+                   Serving({kAnna, kBob})},
+                  {{"online\tAnna\t1\t2\t3\tKnights", "online\tBob\t-4\t5\t6\t"}, {}, {}, {}},
+                  2,
+                  "no player table in the answer"},
+        WatchCase{
+            "EmptyTableIsNobodyOnline",
+            {},
+            {Serving({kAnna}), Serving({}), Serving({kAnna})},
+            {{"online\tAnna\t1\t2\t3\tKnights"}, {"left\tAnna\t1\t2\t3\tKnights"}, {"joined\tAnna\t1\t2\t3\tKnights"}},
+            0},
         WatchCase{"FirstFetchFails",
                   {},
                   {Silent(), Serving({kAnna}), Serving({kBob})},

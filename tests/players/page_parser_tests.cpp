@@ -500,6 +500,48 @@ const std::vector<FileCase> kFileCases = {
 INSTANTIATE_TEST_SUITE_P(Fixtures, ParsePageFile, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<FileCase>& info) { return CaseName(info.param.file); });
 
+// Whether an answer has a player table at all, apart from whether the table has players.
+struct TableCase {
+    const char* name;
+    std::string page; // a file under tests/data when it ends in ".raw"
+    bool holdsTable;
+    std::size_t players;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParsePageTable : public testing::TestWithParam<TableCase> {};
+
+TEST_P(ParsePageTable, TellsAMissingTableFromAnEmptyOne) {
+    const TableCase& c = GetParam();
+    const std::string page =
+        c.page.ends_with(".raw") ? ReadFile(std::filesystem::path(VARKON_TEST_DATA_DIR) / c.page) : c.page;
+    bool holdsTable = !c.holdsTable;
+    const PlayerTable stats = ParsePage(page, nullptr, &holdsTable);
+    EXPECT_EQ(holdsTable, c.holdsTable);
+    EXPECT_EQ(stats.size(), c.players);
+}
+
+const TableCase kTableCases[] = {
+    {"EmptyBody", "empty_answer.raw", false, 0},
+    {"NothingAtAll", "", false, 0},
+    {"TableOnAShorterLine", "broken_table.raw", false, 0},
+    {"TableAfterNul", "nul_before_table.raw", false, 0},
+    {"PlainText", "HTTP/1.0 200 OK\r\n\r\nService unavailable, try again later\r\n", false, 0},
+    {"MarkWithoutBlank", "<table><tr><td>A</td><td>x</td><td>2</td><td>3</td><td>G</td></tr></table>", false, 0},
+    // The bytes before the first mark are a row as well; a player there is a table.
+    {"PlayerWithoutMark", "<table><tr><td>A</td><td>1</td><td>2</td><td>3</td><td>G</td></tr></table>", true, 1},
+    {"TableWithoutValidRows", "table_without_players.raw", true, 0},
+    {"WorkedExample", "worked_example.raw", true, 2},
+    {"MarkAtTheFirstByte", "<tr ><td>A</td><td>x</td><td>2</td><td>3</td><td>G</td></tr>", true, 0},
+    {"MarkAtTheLastBytes", "<table><td>A</td><td>x</td><td>2</td><td>3</td><tr ", true, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ParsePageTable, testing::ValuesIn(kTableCases),
+                         [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+
 // Every page we keep (the fixtures, the inputs the fuzzer once found, the bundled sample):
 // the table holds only what the rules can produce.
 std::vector<std::string> KeptPages() {
