@@ -52,8 +52,18 @@ void StatusFetch::carryOut(const FetchAction& action) {
                 if (!m_timer) {
                     m_timer = new QTimer(this);
                     m_timer->setSingleShot(true);
-                    connect(m_timer, &QTimer::timeout, this, [this] { m_machine.handle(event::TimedOut{}); });
+                    // A coarse timer may fire up to 5% early; a wait is never given up before the time asked.
+                    m_timer->setTimerType(Qt::PreciseTimer);
+                    connect(m_timer, &QTimer::timeout, this, [this] {
+                        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                            m_timerDeadline - std::chrono::steady_clock::now());
+                        if (left.count() > 0)
+                            m_timer->start(left);
+                        else
+                            m_machine.handle(event::TimedOut{});
+                    });
                 }
+                m_timerDeadline = std::chrono::steady_clock::now() + a.after;
                 m_timer->start(std::chrono::milliseconds(a.after));
             } else if constexpr (std::is_same_v<A, action::StopTimer>) {
                 if (m_timer) m_timer->stop();

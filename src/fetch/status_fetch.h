@@ -67,7 +67,8 @@ private:
     report::ErrorReporter& m_errors;
     FetchMachine m_machine;
     QTimer* m_timer = nullptr;
-    ClientSocket* m_socket = nullptr; // the fetch's own child, gone before the machine
+    std::chrono::steady_clock::time_point m_timerDeadline; // when the running timer's wait is over
+    ClientSocket* m_socket = nullptr;                      // the fetch's own child, gone before the machine
     ActionSink* m_connection = nullptr;
 };
 
