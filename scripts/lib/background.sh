@@ -22,8 +22,10 @@ wait_for() {
 
 # Starts a private Xvfb, with a screen of $1 (WIDTHxHEIGHTxDEPTH, 1024x768x24 when left
 # out), and exports its DISPLAY; returns non-zero when it does not come up.
+# shellcheck disable=SC2120 # the screen size is optional
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>/dev/null &
+  local screen=${1:-1024x768x24}
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>/dev/null &
   pids+=("$!")
   wait_for 100 test -s "$work/display" || return 1
   DISPLAY=":$(head -1 "$work/display")"
