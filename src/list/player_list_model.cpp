@@ -53,6 +53,9 @@ void PlayerListModel::returnLentRows(bool keepShown) {
 
 void PlayerListModel::sortRows(int column) {
     if (m_shown.size() < 2) return;
+    const bool edited = column == NameColumn && !m_captionEdits.empty();
+    // The rows are in this column's kept order already: a second click changes nothing.
+    if (IsSortColumn(column) && !edited && m_shownColumn == column) return;
     // The match keeps its rows in table order for the next filter; the shown ones are reordered.
     returnLentRows(true);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -60,7 +63,6 @@ void PlayerListModel::sortRows(int column) {
     const QModelIndexList persistent = persistentIndexList();
     if (!persistent.isEmpty()) before = m_shown;
 
-    const bool edited = column == NameColumn && !m_captionEdits.empty();
     if (IsSortColumn(column) && !edited && (m_shownColumn == -1 || m_shownColumn == column)) {
         // Rows in table order, or in this column's order already: the table's kept order gives what a stable sort
         // of them would.
@@ -74,10 +76,18 @@ void PlayerListModel::sortRows(int column) {
     if (!persistent.isEmpty()) {
         std::unordered_map<std::uint32_t, int> newRowOf;
         newRowOf.reserve(static_cast<std::size_t>(persistent.size()));
-        for (const QModelIndex& old : persistent) newRowOf.emplace(before[static_cast<std::size_t>(old.row())], -1);
-        for (std::size_t row = 0; row < m_shown.size(); ++row)
-            if (const auto found = newRowOf.find(m_shown[row]); found != newRowOf.end())
-                found->second = static_cast<int>(row);
+        // One bit a player marks those the persistent indexes stand on, so that the walk over the shown rows asks
+        // the map only about them.
+        std::vector<std::uint64_t> marked((m_stats.size() + 63) / 64, 0);
+        for (const QModelIndex& old : persistent) {
+            const std::uint32_t player = before[static_cast<std::size_t>(old.row())];
+            newRowOf.emplace(player, -1);
+            marked[player / 64] |= std::uint64_t{1} << (player % 64);
+        }
+        for (std::size_t row = 0; row < m_shown.size(); ++row) {
+            const std::uint32_t player = m_shown[row];
+            if (((marked[player / 64] >> (player % 64)) & 1) != 0) newRowOf[player] = static_cast<int>(row);
+        }
         QModelIndexList moved;
         moved.reserve(persistent.size());
         for (const QModelIndex& old : persistent)

@@ -649,6 +649,67 @@ INSTANTIATE_TEST_SUITE_P(Columns, SortAgreement, testing::Values(-1, 0, 1, 2, 3,
                              return info.param < 0 ? std::string("None") : "Column" + std::to_string(info.param);
                          });
 
+// Tables of many rows whose texts share their first bytes, so that the rows spread by the first two bytes meet in
+// runs of every size (sorted by insertion, by comparison or by byte passes), and whose texts repeat, share eight-byte
+// prefixes and differ after them, hold empty texts and Latin and Cyrillic case pairs.
+struct RunCase {
+    const char* name;
+    std::size_t rows;
+    std::vector<std::string> texts; // each row takes one of these, chosen at random
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SortedRuns : public testing::TestWithParam<RunCase> {};
+
+TEST_P(SortedRuns, AgreeWithAPlainStableSort) {
+    const RunCase& c = GetParam();
+    std::mt19937 random(20261215);
+    std::vector<Player> players;
+    for (std::size_t i = 0; i < c.rows; ++i) {
+        Player player;
+        player.name = c.texts[random() % c.texts.size()];
+        player.guild = c.texts[random() % c.texts.size()];
+        players.push_back(player);
+    }
+    const PlayerTable stats = TableOf(players);
+    for (const int column : {NameColumn, GuildColumn}) {
+        std::vector<std::uint32_t> expected = AllRows(stats);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return CompareItems(varkon::reference::RowTextsOf(stats[a]), varkon::reference::RowTextsOf(stats[b]),
+                                column) < 0;
+        });
+        EXPECT_EQ(SortedOrder(stats, AllRows(stats), column), expected) << "column " << column;
+    }
+}
+
+// Texts made of a fixed beginning and every combination of the given endings.
+std::vector<std::string> Combined(const std::string& beginning, const std::vector<std::string>& first,
+                                  const std::vector<std::string>& second) {
+    std::vector<std::string> texts;
+    for (const std::string& a : first)
+        for (const std::string& b : second) texts.push_back(beginning + a + b);
+    return texts;
+}
+
+const std::vector<std::string> kCasePairs = {"a", "A", "z", "Z", "\xB8", "\xA8", "\xE5", "\xC5", "\xFF", "\xDF", ""};
+
+const RunCase kRunCases[] = {
+    {"ShortRunsOfCasePairs", 40, Combined("ab", kCasePairs, kCasePairs)},
+    {"MiddleRunsOfCasePairs", 3000, Combined("ab", kCasePairs, kCasePairs)},
+    {"LongRunOfCasePairs", 20000, Combined("\xB8\xE6", kCasePairs, kCasePairs)},
+    {"SharedEightBytePrefixes", 6000, Combined("Knights ", kCasePairs, {"", "x", "X", "xy", "\xB8\xA8"})},
+    {"IdenticalLongGuildsAndEmpties",
+     9000,
+     {"\xC1\xF0\xE0\xF2\xF1\xF2\xE2\xEE \xD1\xF2\xE0\xEB\xE8", "", "Order of Dawn", "ORDER OF DAWN"}},
+    {"OneLongTextInEveryCase", 5000, {"Rycari Nochi", "rycari nochi", "RYCARI NOCHI", "Rycari nochI"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, SortedRuns, testing::ValuesIn(kRunCases),
+                         [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
 // The order is of positions in the rows given, which are any players of the table in any order.
 TEST(SortedOrder, SortsTheGivenRowsAndGivesTheirPositions) {
     const PlayerTable stats = TableOf(kMixed);
