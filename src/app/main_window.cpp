@@ -4,12 +4,12 @@
 #include "app/count_item_accessible.h"
 #include "app/filter_edit.h"
 #include "app/main_menu_bar.h"
-#include "app/window_placement.h"
 #include "fetch/status_fetch.h"
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"
 #include "players/page_parser.h"
-#include "text/qstring1251.h"
+#include "window/window_layout.h"
+#include "window/window_placement.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -31,20 +31,12 @@
 namespace varkon::app {
 namespace {
 
-// The window's own texts.
-constexpr const char* kCaption = "Varkon status v" VARKON_VERSION;
-constexpr const char* kRefreshStop = "Обновить/Остановить";
-constexpr const char* kExit = "Выход";
-constexpr const char* kExitQuestion = "Уходишь?";
-constexpr const char* kExitTitle = "Глупый вопрос";
+using window::kPanelHeight;
 
-// The stored layout sizes the whole window, frame included: 650 x 428 with a 4-pixel
-// frame and a 19-pixel caption; Qt sizes what is inside the frame.
-constexpr int kWindowWidth = 650;
-constexpr int kWindowHeight = 428;
+// The stored layout sizes the whole window, frame included, with a 4-pixel frame and a
+// 19-pixel caption; Qt sizes what is inside the frame.
 constexpr int kFrameWidth = 4;
 constexpr int kCaptionHeight = 19;
-constexpr int kPanelHeight = 21;
 constexpr int kFontPixels = 11;
 
 QString Text(const char* utf8) {
@@ -67,7 +59,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildLayout() {
-    setWindowTitle(Text(kCaption));
+    setWindowTitle(Text(window::kCaption));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(kFontPixels);
@@ -75,9 +67,9 @@ void MainWindow::buildLayout() {
 
     m_mainMenu = new MainMenuBar(this);
     m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
-    m_refreshOrStop = new QAction(Text(kRefreshStop), this);
+    m_refreshOrStop = new QAction(Text(window::kRefreshStopText), this);
     m_refreshOrStop->setObjectName(QStringLiteral("refreshOrStopAction"));
-    m_exit = new QAction(Text(kExit), this);
+    m_exit = new QAction(Text(window::kExitText), this);
     m_exit->setObjectName(QStringLiteral("exitAction"));
     QAccessible::installFactory(CountItemAccessible::factory);
     m_countItem = new QAction(QStringLiteral("0"), this);
@@ -137,10 +129,11 @@ void MainWindow::buildLayout() {
 
     // The stored size where the screen has room for it, else as much as it has.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect frame =
-        PlacedWindow(screen != nullptr ? screen->availableGeometry() : QRect(), QSize(kWindowWidth, kWindowHeight));
-    resize(frame.width() - 2 * kFrameWidth, frame.height() - 2 * kFrameWidth - kCaptionHeight);
-    if (screen != nullptr) move(frame.topLeft());
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    const window::ScreenRect frame = window::PlacedWindow({area.x(), area.y(), area.width(), area.height()},
+                                                          window::kWindowWidth, window::kWindowHeight);
+    resize(frame.width - 2 * kFrameWidth, frame.height - 2 * kFrameWidth - kCaptionHeight);
+    if (screen != nullptr) move(frame.left, frame.top);
 }
 
 void MainWindow::connectHandlers() {
@@ -162,7 +155,7 @@ void MainWindow::refreshOrStop() {
 }
 
 void MainWindow::askToExit() {
-    QMessageBox question(QMessageBox::Question, Text(kExitTitle), Text(kExitQuestion),
+    QMessageBox question(QMessageBox::Question, Text(window::kExitQuestionTitle), Text(window::kExitQuestion),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setObjectName(QStringLiteral("ExitQuestion"));
     question.setDefaultButton(QMessageBox::Yes);

@@ -7,6 +7,8 @@
 #include "players/page_parser.h"
 #include "text/codepage1251.h"
 #include "win/wide_text.h"
+#include "window/window_layout.h"
+#include "window/window_placement.h"
 
 #include <commctrl.h>
 
@@ -18,17 +20,9 @@
 namespace varkon::win {
 namespace {
 
-// The window's own texts, UTF-8.
-constexpr const char* kCaption = "Varkon status v" VARKON_VERSION;
-constexpr const char* kRefreshStop = "Обновить/Остановить";
-constexpr const char* kExit = "Выход";
-constexpr const char* kExitQuestion = "Уходишь?";
-constexpr const char* kExitTitle = "Глупый вопрос";
+using window::kPanelHeight;
 
-// The stored layout at 96 dots per inch: the whole window, the filter panel's height and the font's height.
-constexpr int kWindowWidth = 650;
-constexpr int kWindowHeight = 428;
-constexpr int kPanelHeight = 21;
+// The font's height at 96 dots per inch.
 constexpr int kFontHeight = -11;
 
 constexpr const wchar_t* kWindowClass = L"VarkonStatusWindow";
@@ -79,8 +73,8 @@ MainWindow::MainWindow(fetch::Endpoint server) : m_machine(std::move(server), *t
     RegisterClassExW(&windowClass);
 
     m_menu = CreateMenu();
-    AppendMenuW(m_menu, MF_STRING, kRefreshStopCommand, WideFromUtf8(kRefreshStop).c_str());
-    AppendMenuW(m_menu, MF_STRING, kExitCommand, WideFromUtf8(kExit).c_str());
+    AppendMenuW(m_menu, MF_STRING, kRefreshStopCommand, WideFromUtf8(window::kRefreshStopText).c_str());
+    AppendMenuW(m_menu, MF_STRING, kExitCommand, WideFromUtf8(window::kExitText).c_str());
     AppendMenuW(m_menu, MF_STRING | MF_GRAYED, kCountItem, L"0");
 
     // The stored size at the primary monitor's scale, centred on its work area.
@@ -90,12 +84,12 @@ MainWindow::MainWindow(fetch::Endpoint server) : m_machine(std::move(server), *t
     GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
     m_dpi = GetDpiForSystem();
     const RECT area = monitor.rcWork;
-    const int width = std::min(scaled(kWindowWidth), static_cast<int>(area.right - area.left));
-    const int height = std::min(scaled(kWindowHeight), static_cast<int>(area.bottom - area.top));
-    const int left = area.left + (area.right - area.left - width) / 2;
-    const int top = area.top + (area.bottom - area.top - height) / 2;
-    m_window = CreateWindowExW(0, kWindowClass, WideFromUtf8(kCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                               left, top, width, height, nullptr, m_menu, instance, this);
+    const window::ScreenRect frame =
+        window::PlacedWindow({area.left, area.top, area.right - area.left, area.bottom - area.top},
+                             scaled(window::kWindowWidth), scaled(window::kWindowHeight));
+    m_window =
+        CreateWindowExW(0, kWindowClass, WideFromUtf8(window::kCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        frame.left, frame.top, frame.width, frame.height, nullptr, m_menu, instance, this);
 }
 
 MainWindow::~MainWindow() {
@@ -327,8 +321,8 @@ void MainWindow::refreshOrStop() {
 }
 
 void MainWindow::askToExit() {
-    const std::wstring question = WideFromUtf8(kExitQuestion);
-    const std::wstring title = WideFromUtf8(kExitTitle);
+    const std::wstring question = WideFromUtf8(window::kExitQuestion);
+    const std::wstring title = WideFromUtf8(window::kExitQuestionTitle);
     if (MessageBoxW(m_window, question.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_APPLMODAL) == IDYES)
         DestroyWindow(m_window);
 }

@@ -1,26 +1,35 @@
 // SPDX-License-Identifier: MIT
-#include "app/window_placement.h"
+#include "window/window_placement.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-QT_BEGIN_NAMESPACE
-void PrintTo(const QRect& rect, std::ostream* out) {
-    *out << rect.width() << "x" << rect.height() << "+" << rect.x() << "+" << rect.y();
+namespace varkon::window {
+void PrintTo(const ScreenRect& rect, std::ostream* out) {
+    *out << rect.width << "x" << rect.height << "+" << rect.left << "+" << rect.top;
 }
-QT_END_NAMESPACE
+} // namespace varkon::window
 
 namespace {
 
+using varkon::window::PlacedWindow;
+using varkon::window::ScreenRect;
+
 // The stored layout's size, frame included.
-const QSize kStored(650, 428);
+constexpr int kStoredWidth = 650;
+constexpr int kStoredHeight = 428;
+
+bool Contains(const ScreenRect& outer, const ScreenRect& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
+           inner.top + inner.height <= outer.top + outer.height;
+}
 
 struct PlacementCase {
     const char* label;
-    QRect available;
-    QRect expected;
+    ScreenRect available;
+    ScreenRect expected;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* out) {
@@ -31,9 +40,9 @@ class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlacementTest, InsideTheAvailableArea) {
     const PlacementCase& screen = GetParam();
-    const QRect placed = varkon::app::PlacedWindow(screen.available, kStored);
+    const ScreenRect placed = PlacedWindow(screen.available, kStoredWidth, kStoredHeight);
     EXPECT_EQ(placed, screen.expected);
-    EXPECT_TRUE(screen.available.contains(placed)) << "the whole window lies on the screen";
+    EXPECT_TRUE(Contains(screen.available, placed)) << "the whole window lies on the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PlacementTest,
@@ -53,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, PlacementTest,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PlacementWithoutScreenTest, EmptyAreaKeepsTheStoredSize) {
-    EXPECT_EQ(varkon::app::PlacedWindow(QRect(), kStored), QRect(QPoint(0, 0), kStored));
+    EXPECT_EQ(PlacedWindow(ScreenRect{}, kStoredWidth, kStoredHeight), (ScreenRect{0, 0, kStoredWidth, kStoredHeight}));
 }
 
 } // namespace
