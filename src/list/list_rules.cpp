@@ -55,7 +55,8 @@ struct TextKey {
     std::uint32_t length;
 };
 
-// The key never contradicts CompareText: a text ordered before another by its first eight bytes has the smaller
+// The key never contradicts the text order (unsigned bytes, a prefix before its extensions, empty texts
+// last): a text ordered before another by its first eight bytes has the smaller
 // key, and an empty text, last of all, the greatest. Only texts with the same first eight bytes (and the
 // same number of NUL bytes after a shorter one's end) have the same key.
 std::uint64_t PrefixOf(std::string_view lower) noexcept {
@@ -376,15 +377,6 @@ FilterMatch MatchFilter(const players::PlayerTable& stats, const NameFilter& fil
         match.rows.resize(kept);
     }
     return match;
-}
-
-int CompareText(std::string_view a, std::string_view b) noexcept {
-    if (a.empty() || b.empty()) {
-        if (a.empty() == b.empty()) return 0;
-        return a.empty() ? 1 : -1;
-    }
-    const int result = a.compare(b);
-    return (result > 0) - (result < 0);
 }
 
 std::vector<std::uint32_t> SortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,

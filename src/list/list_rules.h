@@ -45,13 +45,10 @@ struct FilterMatch {
 FilterMatch MatchFilter(const players::PlayerTable& stats, const NameFilter& filter,
                         std::optional<FilterMatch> previous = std::nullopt);
 
-// The text order of the list: unsigned byte order, a prefix before its extensions, empty texts after all others; -1, 0 or +1.
-int CompareText(std::string_view a, std::string_view b) noexcept;
-
 // Gives a player's name text for sorting instead of the table's: player < stats.size().
 using NameText = std::function<std::string_view(std::uint32_t player)>;
 
-// The stable order of rows (player indexes of stats) by column, as positions into rows: 0 and 4 by CompareText on the lower-cased texts (the name from nameOf when set), 1-3 by the records' numbers greatest first; identity for any other column.
+// The stable order of rows (player indexes of stats) by column, as positions into rows: 0 and 4 by the text order (unsigned bytes, a prefix first, empty texts last) on the lower-cased texts (the name from nameOf when set), 1-3 by the records' numbers greatest first; identity for any other column.
 std::vector<std::uint32_t> SortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
                                        int column, const NameText& nameOf = {});
 

@@ -24,6 +24,7 @@ using namespace varkon::list;
 using varkon::players::AddPlayer;
 using varkon::players::PlayerTable;
 using varkon::reference::CompareItems;
+using varkon::reference::CompareText;
 using varkon::reference::PassesFilter;
 using varkon::reference::RowTexts;
 using namespace std::string_view_literals;

@@ -23,6 +23,15 @@ int CompareNumbers(std::string_view a, std::string_view b) {
 
 } // namespace
 
+int CompareText(std::string_view a, std::string_view b) noexcept {
+    if (a.empty() || b.empty()) {
+        if (a.empty() == b.empty()) return 0;
+        return a.empty() ? 1 : -1;
+    }
+    const int result = a.compare(b);
+    return (result > 0) - (result < 0);
+}
+
 RowTexts RowTextsOf(const players::PlayerRecord& stat) {
     RowTexts row;
     for (int column = 0; column < list::kColumnCount; ++column)
@@ -34,7 +43,7 @@ int CompareItems(const RowTexts& a, const RowTexts& b, int column) {
     if (column < 0 || column >= list::kColumnCount) return 0;
     const auto cell = static_cast<std::size_t>(column);
     if (column == list::NameColumn || column == list::GuildColumn)
-        return list::CompareText(text::LowerCase1251(a[cell]), text::LowerCase1251(b[cell]));
+        return CompareText(text::LowerCase1251(a[cell]), text::LowerCase1251(b[cell]));
     return CompareNumbers(a[cell], b[cell]);
 }
 

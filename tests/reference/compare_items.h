@@ -11,6 +11,9 @@
 // checking the sorts the list uses against it.
 namespace varkon::reference {
 
+// The text order of the list: unsigned byte order, a prefix before its extensions, empty texts after all others; -1, 0 or +1.
+int CompareText(std::string_view a, std::string_view b) noexcept;
+
 // One list row's texts, in column order.
 using RowTexts = std::array<std::string_view, list::kColumnCount>;
 
