@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages the project needs to build, test, benchmark, package and run.
-# Generates the ru_RU.UTF-8 and el_GR.UTF-8 locales when they are missing. Idempotent: when everything is
+# Generates the ru_RU.UTF-8 and el_GR.UTF-8 locales when they are missing. Idempotent: when
+# everything is
 # present it only checks and returns.
 set -euo pipefail
 
@@ -10,7 +11,6 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix
   xvfb xdotool x11-utils imagemagick
   libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
   qt6-gtk-platformtheme gnome-themes-extra
@@ -20,10 +20,11 @@ packages=(
   qt6-translations-l10n locales
 )
 
-# With --windows, also what runs and packages the Windows build here: Wine, NSIS, and a window
-# manager so that closing a window under Wine does not wait on one. The run command leaves it out.
+# With --windows, also what builds, runs and packages the Windows build here: MinGW-w64, Wine,
+# NSIS, and a window manager so that closing a window under Wine does not wait on one. The run
+# command leaves it out.
 if [ "${1:-}" = "--windows" ]; then
-  packages+=(wine wine64 nsis openbox)
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis openbox)
 fi
 
 missing=()
