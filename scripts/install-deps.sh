@@ -2,8 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages the project needs to build, test, benchmark, package and run.
 # Generates the ru_RU.UTF-8 and el_GR.UTF-8 locales when they are missing. Idempotent: when
-# everything is
-# present it only checks and returns.
+# everything is present it only checks and returns.
 set -euo pipefail
 
 packages=(
