@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct SameRowsCase {
     const char* filter;             // as typed, UTF-8
     std::vector<std::string> names; // the names shown, in page order, UTF-8
 };
+
+// The case's name, for the test's readable name in test listings.
+inline void PrintTo(const SameRowsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 inline const std::vector<SameRowsCase> kSameRowsCases = {
     {"EmptyShowsAll", "", {"Who?", "Ёж?", "Ежевика", "plain"}},
