@@ -23,6 +23,12 @@ for file in varkon-status.exe varkon-players.exe README.md LICENSE; do
   grep -qx "$name/$file" <<<"$listing" || fail "the zip lacks $name/$file"
 done
 
+# Every Wine program of this test, the installer included, on one private display: Wine's
+# desktop process stays on the display the first of them found (or on none).
+start_xvfb 1024x768x24 || fail "Xvfb did not start"
+openbox >/dev/null 2>&1 &
+pids+=("$!")
+
 # Where the user's files go, as Unix paths.
 windows_folder() { wine cmd /c echo "%$1%" | tr -d '\r'; }
 local_data=$(winepath -u "$(windows_folder LOCALAPPDATA)")
@@ -40,9 +46,6 @@ cmp -s "$folder/README.md" "$(dirname "$0")/../../README.md" || fail "the instal
 wine reg query "$key" /v DisplayName 2>/dev/null | grep -q 'Varkon status' || fail "no entry among installed programs"
 
 # The installed program opens its window and ends with status 0 when the window is closed.
-start_xvfb 1024x768x24 || fail "Xvfb did not start"
-openbox >/dev/null 2>&1 &
-pids+=("$!")
 wine "$folder/varkon-status.exe" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
