@@ -58,6 +58,12 @@ PlayerListView::PlayerListView(QWidget* parent)
     // The rows take their colours from the palette the list inherits (see RowBackground).
 }
 
+PlayerListView::~PlayerListView() {
+    disconnect(m_header, nullptr, this, nullptr);
+    if (model() != nullptr)
+        disconnect(model(), &QAbstractItemModel::rowsRemoved, this, &PlayerListView::updateGeometries);
+}
+
 void PlayerListView::setModel(QAbstractItemModel* model) {
     if (QAbstractItemModel* old = this->model())
         disconnect(old, &QAbstractItemModel::rowsRemoved, this, &PlayerListView::updateGeometries);

@@ -22,6 +22,9 @@ class PlayerListView : public QAbstractItemView {
 public:
     // An empty list; the model is set later with setModel.
     explicit PlayerListView(QWidget* parent = nullptr);
+    // Lets go of the header's and the model's signals first: the base class's destructor deletes
+    // the header, whose last signals must not reach a view that is no longer one.
+    ~PlayerListView() override;
 
     // The column header above the rows; a click on a caption is its sectionClicked.
     QHeaderView* horizontalHeader() const { return m_header; }
