@@ -8,11 +8,9 @@
 #include <optional>
 #include <string>
 
-class QCoreApplication;
-
 namespace varkon::cli {
 
-class StopSignals;
+class ServerLoop;
 
 // What one fetch of the status page gave.
 struct FetchedPage {
@@ -20,10 +18,10 @@ struct FetchedPage {
     std::string error;                // why not, one line in UTF-8 without the program's name
 };
 
-// The status page on a status server, fetched on demand on a Qt event loop that this object owns.
+// The status page on a status server, fetched on demand on an event loop of the system's that this object owns.
 class ServerPage {
 public:
-    // Starts the Qt application for fetches from server; timeout 0 waits forever.
+    // Starts the event loop for fetches from server; timeout 0 waits forever.
     ServerPage(fetch::Endpoint server, int& argc, char** argv, std::chrono::seconds timeout);
     ~ServerPage();
     ServerPage(const ServerPage&) = delete;
@@ -32,7 +30,7 @@ public:
     // One fetch; showStatus writes every status text on standard error, one per line. After a stop signal: neither bytes nor an error.
     FetchedPage fetch(bool showStatus);
 
-    // From now on SIGINT and SIGTERM end fetch() and waitUntil() early instead of the program.
+    // From now on SIGINT and SIGTERM (Ctrl+C and Ctrl+Break on Windows) end fetch() and waitUntil() early instead of the program.
     void catchStopSignals();
     // True once a caught stop signal came.
     bool stopped() const;
@@ -41,9 +39,7 @@ public:
 
 private:
     fetch::Endpoint m_server;
-    std::chrono::seconds m_timeout;
-    std::unique_ptr<QCoreApplication> m_application;
-    std::unique_ptr<StopSignals> m_stopSignals;
+    std::unique_ptr<ServerLoop> m_loop;
 };
 
 } // namespace varkon::cli
