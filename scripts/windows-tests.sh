@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Runs the Windows build's tests under Wine: the core's and the Windows parts' unit tests
 # through ctest (the mingw preset's emulator), varkon-players.exe's output against the Linux
-# build's, the window's end-to-end run against the
+# build's, on saved pages and fetched and watched from the sample server, the window's end-to-end run against the
 # sample server, and the release: the zip and the installer made and checked. Wine's services are started first and stopped at the end, so that ctest does
 # not wait on their open pipe. Needs the mingw and release presets built, and
 # scripts/install-deps.sh --windows.
@@ -21,6 +21,8 @@ wine wineboot --init >/dev/null 2>&1
 
 ctest --preset mingw
 tests/win/players_output_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe
+tests/win/players_fetch_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe \
+  build/release/tools/sample_server/varkon-sample-server
 tests/win/window_e2e.sh build/mingw/src/win/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server "$out"
 
