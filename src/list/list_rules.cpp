@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace varkon::list {
@@ -21,8 +25,9 @@ namespace {
 
 // Sorts items stably by the bytes firstByte to lastByte (0 the lowest) of their keys, lowest byte first, one
 // counting pass a byte; a byte that is the same in every key moves nothing. scratch is working space.
-template <typename Item, typename KeyOf>
-void RadixSort(std::vector<Item>& items, std::vector<Item>& scratch, int firstByte, int lastByte, KeyOf keyOf) {
+template <typename Items, typename KeyOf>
+void RadixSort(Items& items, Items& scratch, int firstByte, int lastByte, KeyOf keyOf) {
+    using Item = typename Items::value_type;
     constexpr std::size_t kBuckets = 256;
     const std::size_t passes = static_cast<std::size_t>(lastByte - firstByte + 1);
     std::vector<std::array<std::uint32_t, kBuckets>> counts(passes);
@@ -47,154 +52,356 @@ void RadixSort(std::vector<Item>& items, std::vector<Item>& scratch, int firstBy
     }
 }
 
-// A row's text key: its first eight lower-cased bytes as a big-endian number, the row's position and the text's
-// length.
+// The lower-case of every Windows-1251 byte, looked up instead of called for each byte a sort reads.
+struct LowerBytes {
+    LowerBytes() noexcept {
+        for (unsigned byte = 0; byte < 256; ++byte) of[byte] = text::LowerByte1251(static_cast<unsigned char>(byte));
+    }
+    unsigned char of[256];
+};
+
+const LowerBytes& Lower() noexcept {
+    static const LowerBytes lower;
+    return lower;
+}
+
+// A row of a text sort: eight of its text's lower-cased bytes (ColumnTexts::window at the sort's current
+// offset), where the text is, the row's position and the text's length.
 struct TextKey {
-    std::uint64_t prefix;
+    std::uint64_t window;
+    const char* text;
     std::uint32_t position;
     std::uint32_t length;
 };
 
-// The key never contradicts the text order (unsigned bytes, a prefix before its extensions, empty texts
-// last): a text ordered before another by its first eight bytes has the smaller
-// key, and an empty text, last of all, the greatest. Only texts with the same first eight bytes (and the
-// same number of NUL bytes after a shorter one's end) have the same key.
-std::uint64_t PrefixOf(std::string_view lower) noexcept {
-    if (lower.empty()) return ~std::uint64_t{0};
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < lower.size() ? static_cast<unsigned char>(lower[i]) : 0u);
-    return prefix;
-}
+// The keys of a sort of a million rows are better in huge pages than in pages the system faults in one by one.
+using TextKeys = std::vector<TextKey, players::TableAllocator<TextKey>>;
 
-// The texts of a text column for the given rows: the table's own lower-cased names where it can, else the texts to
-// lower-case (guilds, and names given by nameOf).
+// The texts of a text column: the table's own lower-cased names where it can, else the texts to lower-case (guilds,
+// and names given by nameOf). Each row's text is looked up once, in table order, into its key, so that a sort
+// reads it from there wherever the row has moved.
 class ColumnTexts {
 public:
-    ColumnTexts(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
-                const NameText& nameOf)
-        : m_stats(stats), m_rows(rows), m_column(column), m_nameOf(column == NameColumn ? nameOf : NameText()),
-          m_lowered(column == NameColumn && !m_nameOf) {}
+    ColumnTexts(const players::PlayerTable& stats, int column, const NameText& nameOf)
+        : m_stats(stats), m_column(column), m_nameOf(nameOf), m_lowered(column == NameColumn && !nameOf),
+          m_readableEnd(m_lowered ? stats.lowerNames().data() + stats.lowerNames().size() : nullptr) {}
 
-    // The text of the row at position, lower-cased when lowered() holds.
-    std::string_view text(std::size_t position) const {
-        const std::uint32_t player = m_rows[position];
-        if (m_lowered) return m_stats.lowerNames().substr(m_stats.lowerNameStart(player), NameLength(player));
-        if (m_nameOf) return m_nameOf(player);
-        return ColumnText(m_stats[player], m_column);
+    // Writes a key at offset 0 for each row of rows[from, to) with a text to keys, and the positions of those
+    // with an empty one to empties, both in position order; returns how many keys.
+    std::size_t keysOf(std::span<const std::uint32_t> rows, std::size_t from, std::size_t to, TextKey* keys,
+                       std::uint32_t* empties, std::size_t& emptyCount) const {
+        std::size_t filled = 0;
+        emptyCount = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t player = rows[i];
+            std::string_view text;
+            if (m_lowered) {
+                const std::size_t start = m_stats.lowerNameStart(player);
+                text = m_stats.lowerNames().substr(start, m_stats.lowerNameEnds()[player] - start);
+            } else if (m_column == NameColumn) {
+                text = m_nameOf(player);
+            } else {
+                text = m_column == GuildColumn ? m_stats.guild(player) : ColumnText(m_stats[player], m_column);
+            }
+            const auto position = static_cast<std::uint32_t>(i);
+            if (text.empty())
+                empties[emptyCount++] = position;
+            else
+                keys[filled++] =
+                    TextKey{window(text, 0), text.data(), position, static_cast<std::uint32_t>(text.size())};
+        }
+        return filled;
     }
-    bool lowered() const noexcept { return m_lowered; }
+
+    // The text of a key's row, lower-cased when the table gave its lower-cased names.
+    static std::string_view text(const TextKey& key) noexcept { return {key.text, key.length}; }
+
+    // The eight lower-cased bytes of text from offset on as a big-endian number, zero past its end: a text ordered
+    // before another by these bytes has the smaller number.
+    std::uint64_t window(std::string_view text, std::size_t offset) const noexcept {
+        const std::size_t rest = text.size() > offset ? text.size() - offset : 0;
+        const char* const from = text.data() + offset;
+        std::uint64_t bytes = 0;
+        if (!m_lowered) {
+            const unsigned char* const lower = Lower().of;
+            for (std::size_t i = 0; i < 8; ++i)
+                bytes = (bytes << 8) | lower[i < rest ? static_cast<unsigned char>(from[i]) : 0u];
+            return bytes;
+        }
+        // Eight bytes are read at once where they lie in the name, or in the names after it.
+        if (rest >= 8 || (rest > 0 && m_readableEnd - from >= 8)) {
+            std::memcpy(&bytes, from, 8);
+            if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+            if (rest < 8) bytes &= ~std::uint64_t{0} << (8 * (8 - rest));
+            return bytes;
+        }
+        for (std::size_t i = 0; i < 8; ++i)
+            bytes = (bytes << 8) | (i < rest ? static_cast<unsigned char>(from[i]) : 0u);
+        return bytes;
+    }
+
+    // a's lower-cased bytes from offset on against b's, unsigned, a prefix first: below zero when a comes first,
+    // zero when they are the same, above zero when b does.
+    int compare(std::string_view a, std::string_view b, std::size_t offset) const noexcept {
+        const std::size_t common = std::min(a.size(), b.size());
+        if (m_lowered) {
+            if (common > offset)
+                if (const int order = std::memcmp(a.data() + offset, b.data() + offset, common - offset); order != 0)
+                    return order;
+        } else {
+            const unsigned char* const lower = Lower().of;
+            for (std::size_t i = offset; i < common; ++i) {
+                const int x = lower[static_cast<unsigned char>(a[i])];
+                const int y = lower[static_cast<unsigned char>(b[i])];
+                if (x != y) return x - y;
+            }
+        }
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
 
 private:
-    std::size_t NameLength(std::uint32_t player) const noexcept {
-        return m_stats.lowerNameStart(player + 1) - m_stats.lowerNameStart(player);
-    }
-
     const players::PlayerTable& m_stats;
-    std::span<const std::uint32_t> m_rows;
     int m_column;
-    NameText m_nameOf;
+    const NameText& m_nameOf;
     bool m_lowered;
+    const char* m_readableEnd; // the end of the lower-cased names when the texts are theirs, else nullptr
 };
 
-// The eight bytes of a text from offset on, lower-cased when lower, as a big-endian number; bytes past the end are
-// zero.
-std::uint64_t BytesAt(std::string_view text, std::size_t offset, bool lower) noexcept {
-    std::uint64_t bytes = 0;
-    for (std::size_t i = offset; i < offset + 8; ++i) {
-        unsigned byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
-        if (lower) byte = text::LowerByte1251(static_cast<unsigned char>(byte));
-        bytes = (bytes << 8) | byte;
-    }
-    return bytes;
-}
+// A run this short is put in order by comparing texts; a longer one is split by its next byte.
+constexpr std::size_t kComparedRun = 48;
 
-// Puts a run of rows whose texts agree in their first offset lower-cased bytes (zero past a text's end) in the text
-// order, stably. A text that ends within those bytes is a prefix of every longer one, those bytes past its end being
-// zero in them: such texts go first, shorter first. The others go by their next eight bytes, and those that agree in
-// them too by the bytes after.
-void OrderRun(std::span<TextKey> run, const ColumnTexts& texts, std::size_t offset) {
-    const auto ended =
-        std::stable_partition(run.begin(), run.end(), [offset](const TextKey& key) { return key.length <= offset; });
-    std::stable_sort(run.begin(), ended, [](const TextKey& a, const TextKey& b) { return a.length < b.length; });
-    if (run.end() - ended < 2) return;
-    const bool lower = !texts.lowered();
-    for (auto key = ended; key != run.end(); ++key) key->prefix = BytesAt(texts.text(key->position), offset, lower);
-    // A few rows sort faster by comparison than by a pass over every byte value.
-    constexpr std::ptrdiff_t kFewRows = 256;
-    if (run.end() - ended < kFewRows) {
-        std::stable_sort(ended, run.end(), [](const TextKey& a, const TextKey& b) { return a.prefix < b.prefix; });
-    } else {
-        std::vector<TextKey> rest(ended, run.end());
-        std::vector<TextKey> scratch;
-        RadixSort(rest, scratch, 0, 7, [](const TextKey& key) { return key.prefix; });
-        std::copy(rest.begin(), rest.end(), ended);
-    }
-    const std::span<TextKey> sorted(ended, run.end());
-    for (std::size_t start = 0; start < sorted.size();) {
-        std::size_t end = start + 1;
-        while (end < sorted.size() && sorted[end].prefix == sorted[start].prefix) ++end;
-        if (end - start > 1) OrderRun(sorted.subspan(start, end - start), texts, offset + 8);
-        start = end;
-    }
-}
-
-// A run of rows with the same key: texts that are all the same bytes are in order already. The greatest key is
-// that of empty texts, which go after the others, and of texts that begin with eight $FF bytes.
-void OrderEqualKeys(std::span<TextKey> run, const ColumnTexts& texts) {
-    const std::string_view first = texts.text(run.front().position);
-    bool same = true;
-    for (std::size_t i = 1; i < run.size() && same; ++i)
-        same = run[i].length == first.size() && texts.text(run[i].position) == first;
-    if (same) return;
-    const auto empties =
-        std::stable_partition(run.begin(), run.end(), [](const TextKey& key) { return key.length != 0; });
-    if (empties - run.begin() > 1) OrderRun(std::span<TextKey>(run.begin(), empties), texts, 8);
-}
-
-std::vector<std::uint32_t> SortByText(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
-                                      int column, const NameText& nameOf) {
-    const ColumnTexts texts(stats, rows, column, nameOf);
-    std::vector<TextKey> keys(rows.size());
-    char lower[8];
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::string_view cell = texts.text(i);
-        const auto length = static_cast<std::uint32_t>(cell.size());
-        if (!texts.lowered()) {
-            cell = cell.substr(0, 8);
-            text::LowerCase1251To(cell, lower);
-            cell = std::string_view(lower, cell.size());
+// Writes the positions of a run of fewer than kComparedRun rows whose texts agree in their first offset
+// lower-cased bytes to order in the text order, found by comparison: their windows at offset, then the texts'
+// bytes after the window, a prefix first; identical texts by position. Texts are looked up only for equal
+// windows, the texts of a run lying anywhere in the table.
+void CompareRun(std::span<const TextKey> run, const ColumnTexts& texts, std::size_t offset, std::uint32_t* order) {
+    const std::size_t after = offset + 8;
+    const auto before = [&](const TextKey& a, const TextKey& b) {
+        if (a.window != b.window) return a.window < b.window;
+        // Equal windows: a text that ends within them is a prefix of the other, the window's bytes past its end
+        // being zero in both.
+        if (a.length <= after || b.length <= after) {
+            if (a.length != b.length) return a.length < b.length;
+        } else if (const int order = texts.compare(texts.text(a), texts.text(b), after); order != 0) {
+            return order < 0;
         }
-        keys[i] = TextKey{PrefixOf(cell), static_cast<std::uint32_t>(i), length};
+        return a.position < b.position;
+    };
+    std::array<TextKey, kComparedRun> items;
+    std::copy(run.begin(), run.end(), items.begin());
+    for (std::size_t i = 1; i < run.size(); ++i) {
+        const TextKey item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && before(item, items[j - 1]); --j) items[j] = items[j - 1];
+        items[j] = item;
     }
-    std::vector<TextKey> scratch;
-    if (!keys.empty()) RadixSort(keys, scratch, 0, 7, [](const TextKey& key) { return key.prefix; });
-    for (std::size_t start = 0; start < keys.size();) {
-        std::size_t end = start + 1;
-        while (end < keys.size() && keys[end].prefix == keys[start].prefix) ++end;
-        if (end - start > 1) OrderEqualKeys(std::span<TextKey>(keys).subspan(start, end - start), texts);
-        start = end;
-    }
-    std::vector<std::uint32_t> order(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) order[i] = keys[i].position;
-    return order;
+    for (std::size_t i = 0; i < run.size(); ++i) order[i] = items[i].position;
 }
 
-// Greatest first, by the numbers the records hold: the key is the number's complement with the sign bit turned, so
-// that the greatest number has the smallest key, above the row's position.
-std::vector<std::uint32_t> SortByNumber(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
-                                        int column) {
+// The first of the window's bytes from byte on that is zero, or 8.
+int FirstZeroByte(std::uint64_t window, int byte) noexcept {
+    while (byte < 8 && ((window >> (56 - 8 * byte)) & 0xFF) != 0) ++byte;
+    return byte;
+}
+
+// Writes the positions of a run of rows (in position order among equal texts) whose texts agree in their first
+// offset + byte lower-cased bytes to order in the text order, stably, splitting the run by the byte at offset +
+// byte of each window into other, the highest byte first, and each part on the same way from there. A text that
+// has ended at that byte is a prefix of all the others, which have zero bytes where its window has none: such
+// texts go first, and being the same bytes, stay in position order. The windows are loaded again, eight bytes
+// further on, when their bytes are used up. The largest part is split on in the same call and the others one
+// call deeper, so that calls nest at most log2 of the run's size deep. other has the run's size; both are
+// overwritten.
+void SplitRun(std::span<TextKey> run, std::span<TextKey> other, const ColumnTexts& texts, std::size_t offset, int byte,
+              std::uint32_t* order) {
+    std::array<std::uint32_t, 256> count;
+    std::array<std::uint32_t, 256> start;
+    while (run.size() >= kComparedRun) {
+        if (byte == 8) {
+            offset += 8;
+            byte = 0;
+            for (TextKey& key : run) key.window = texts.window(texts.text(key), offset);
+        }
+        // Bytes the same in every window, up to the first zero (where texts may end), move nothing.
+        const std::uint64_t first = run.front().window;
+        bool same = true;
+        for (std::size_t i = 1; i < run.size() && same; ++i) same = run[i].window == first;
+        if (same) {
+            const int zero = FirstZeroByte(first, byte);
+            if (zero > byte) {
+                byte = zero;
+                continue;
+            }
+        }
+        const int shift = 56 - 8 * byte;
+        const std::size_t at = offset + static_cast<std::size_t>(byte);
+        count.fill(0);
+        std::uint32_t ended = 0;
+        for (const TextKey& key : run) {
+            ++count[(key.window >> shift) & 0xFF];
+            ended += key.length <= at ? 1 : 0;
+        }
+        // The texts that end here first, then the rest by this byte; only the byte values in use are visited.
+        count[0] -= ended;
+        std::size_t low = 0;
+        while (low < 255 && count[low] == 0) ++low;
+        std::size_t high = 255;
+        while (high > low && count[high] == 0) --high;
+        std::uint32_t next = ended;
+        std::uint32_t largestFrom = 0;
+        std::uint32_t largestSize = 0;
+        for (std::size_t b = low; b <= high; ++b) {
+            start[b] = next;
+            if (count[b] > largestSize) {
+                largestFrom = next;
+                largestSize = count[b];
+            }
+            next += count[b];
+        }
+        std::uint32_t endedAt = 0;
+        for (const TextKey& key : run) {
+            if (key.length <= at)
+                order[endedAt++] = key.position;
+            else
+                other[start[(key.window >> shift) & 0xFF]++] = key;
+        }
+        // Each byte value's rows now lie from the previous value's end to start[value]. The largest part is split
+        // on in this call, the others one call deeper.
+        for (std::size_t b = low, from = ended; b <= high; from = start[b++]) {
+            if (count[b] == 0 || from == largestFrom) continue;
+            if (count[b] == 1)
+                order[from] = other[from].position;
+            else
+                SplitRun(other.subspan(from, count[b]), run.subspan(from, count[b]), texts, offset, byte + 1,
+                         order + from);
+        }
+        if (largestSize == 0) return;
+        const std::span<TextKey> rest = other.subspan(largestFrom, largestSize);
+        other = run.subspan(largestFrom, largestSize);
+        run = rest;
+        order += largestFrom;
+        ++byte;
+    }
+    if (run.size() == 1)
+        order[0] = run.front().position;
+    else if (run.size() > 1)
+        CompareRun(run, texts, offset, order);
+}
+
+// Runs one task on another thread and the other on this one, and returns when both are done; both run here, one
+// after the other, when no thread can be started.
+template <typename There, typename Here>
+void RunBeside(There there, Here here) {
+    std::thread thread;
+    try {
+        thread = std::thread(there);
+    } catch (const std::system_error&) {
+        there();
+    }
+    here();
+    if (thread.joinable()) thread.join();
+}
+
+// From this many rows on, a text sort is shared by two threads where the machine has two cores.
+constexpr std::size_t kSharedSortRows = 100'000;
+
+// The keys of two halves of the rows, each in position order, put in the order of the texts by two threads: each
+// half is split by the first byte into one part a byte value, the first half's keys ahead, and the parts are then
+// shared out, each going on as a whole on one thread. A part's place in order is where its keys end up in other.
+void SplitHalvesBeside(std::span<TextKey> first, std::span<TextKey> second, std::span<TextKey> other,
+                       std::span<TextKey> spare, const ColumnTexts& texts, std::uint32_t* order) {
+    std::array<std::uint32_t, 256> firstCount{};
+    std::array<std::uint32_t, 256> secondCount{};
+    RunBeside(
+        [&] {
+            for (const TextKey& key : second) ++secondCount[key.window >> 56];
+        },
+        [&] {
+            for (const TextKey& key : first) ++firstCount[key.window >> 56];
+        });
+    std::array<std::uint32_t, 256> firstStart;
+    std::array<std::uint32_t, 256> secondStart;
+    std::array<std::uint32_t, 257> partStart;
+    std::uint32_t next = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        partStart[b] = next;
+        firstStart[b] = next;
+        secondStart[b] = next + firstCount[b];
+        next += firstCount[b] + secondCount[b];
+    }
+    partStart[256] = next;
+    RunBeside(
+        [&] {
+            for (const TextKey& key : second) other[secondStart[key.window >> 56]++] = key;
+        },
+        [&] {
+            for (const TextKey& key : first) other[firstStart[key.window >> 56]++] = key;
+        });
+    // The parts from the first byte value on that holds the middle key go to the other thread.
+    std::size_t middle = 0;
+    while (middle < 256 && partStart[middle + 1] <= next / 2) ++middle;
+    const auto splitParts = [&](std::size_t low, std::size_t high) {
+        for (std::size_t b = low; b < high; ++b) {
+            const std::uint32_t from = partStart[b];
+            const std::uint32_t size = partStart[b + 1] - from;
+            if (size == 1)
+                order[from] = other[from].position;
+            else if (size > 1)
+                SplitRun(other.subspan(from, size), spare.subspan(from, size), texts, 0, 1, order + from);
+        }
+    };
+    RunBeside([&] { splitParts(middle, 256); }, [&] { splitParts(0, middle); });
+}
+
+// The text order of rows by a text column, written to order.
+void SortByText(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
+                const NameText& nameOf, std::uint32_t* order) {
+    const ColumnTexts texts(stats, column, nameOf);
+    const std::size_t count = rows.size();
+    TextKeys keys(count);
+    TextKeys other(count);
+    std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>> empties(count);
+    std::size_t sorted = 0;
+    // Edited names come from the caller, who reads them on this thread.
+    if (count >= kSharedSortRows && !nameOf && std::thread::hardware_concurrency() >= 2) {
+        const std::size_t half = count / 2;
+        std::size_t firstKeys = 0;
+        std::size_t secondKeys = 0;
+        std::size_t firstEmpties = 0;
+        std::size_t secondEmpties = 0;
+        RunBeside(
+            [&] {
+                secondKeys = texts.keysOf(rows, half, count, keys.data() + half, empties.data() + half, secondEmpties);
+            },
+            [&] { firstKeys = texts.keysOf(rows, 0, half, keys.data(), empties.data(), firstEmpties); });
+        sorted = firstKeys + secondKeys;
+        SplitHalvesBeside(std::span<TextKey>(keys.data(), firstKeys),
+                          std::span<TextKey>(keys.data() + half, secondKeys), std::span<TextKey>(other.data(), sorted),
+                          std::span<TextKey>(keys.data(), sorted), texts, order);
+        std::copy_n(empties.begin() + static_cast<std::ptrdiff_t>(half), secondEmpties,
+                    empties.begin() + static_cast<std::ptrdiff_t>(firstEmpties));
+    } else {
+        std::size_t emptyCount = 0;
+        sorted = texts.keysOf(rows, 0, count, keys.data(), empties.data(), emptyCount);
+        SplitRun(std::span<TextKey>(keys.data(), sorted), std::span<TextKey>(other.data(), sorted), texts, 0, 0, order);
+    }
+    // Empty texts go last of all, in position order.
+    std::copy(empties.begin(), empties.begin() + static_cast<std::ptrdiff_t>(count - sorted), order + sorted);
+}
+
+// Greatest first, by the numbers the records hold, written to order: the key is the number's complement with the
+// sign bit turned, so that the greatest number has the smallest key, above the row's position.
+void SortByNumber(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
+                  std::uint32_t* order) {
     const auto numberOf = kColumns[static_cast<std::size_t>(column)].number;
-    std::vector<std::uint64_t> keys(rows.size());
+    std::vector<std::uint64_t, players::TableAllocator<std::uint64_t>> keys(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto bits = static_cast<std::uint32_t>(numberOf(stats[rows[i]])) ^ 0x80000000u;
         keys[i] = (static_cast<std::uint64_t>(~bits) << 32) | i;
     }
-    std::vector<std::uint64_t> scratch;
+    decltype(keys) scratch;
     if (!keys.empty()) RadixSort(keys, scratch, 4, 7, [](std::uint64_t key) { return key; });
-    std::vector<std::uint32_t> order(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) order[i] = static_cast<std::uint32_t>(keys[i]);
-    return order;
 }
 
 // The first occurrence of needle (not empty) in text, or npos. The platform's search is linear in both texts,
@@ -379,12 +586,20 @@ FilterMatch MatchFilter(const players::PlayerTable& stats, const NameFilter& fil
     return match;
 }
 
+void WriteSortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
+                      std::span<std::uint32_t> order, const NameText& nameOf) {
+    if (IsNumberColumn(column))
+        SortByNumber(stats, rows, column, order.data());
+    else if (IsColumn(column))
+        SortByText(stats, rows, column, nameOf, order.data());
+    else
+        std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(rows.size()), 0u);
+}
+
 std::vector<std::uint32_t> SortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
                                        int column, const NameText& nameOf) {
-    if (IsNumberColumn(column)) return SortByNumber(stats, rows, column);
-    if (IsColumn(column)) return SortByText(stats, rows, column, nameOf);
     std::vector<std::uint32_t> order(rows.size());
-    std::iota(order.begin(), order.end(), 0u);
+    WriteSortedOrder(stats, rows, column, order, nameOf);
     return order;
 }
 

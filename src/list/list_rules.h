@@ -52,6 +52,10 @@ using NameText = std::function<std::string_view(std::uint32_t player)>;
 std::vector<std::uint32_t> SortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
                                        int column, const NameText& nameOf = {});
 
+// SortedOrder written to order[0, rows.size()); order may be longer.
+void WriteSortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
+                      std::span<std::uint32_t> order, const NameText& nameOf = {});
+
 // Whether ShownRows sorts by column: 0-4; with any other the rows stay in table order.
 constexpr bool IsSortColumn(int column) noexcept {
     return IsColumn(column);

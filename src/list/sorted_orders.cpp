@@ -15,11 +15,11 @@ std::span<const std::uint32_t> SortedOrders::of(const players::PlayerTable& stat
     }
     const auto index = static_cast<std::size_t>(column);
     if (!m_kept[index]) {
-        std::vector<std::uint32_t> all(stats.size());
+        // Every player, in table order: the positions of the order are the players themselves.
+        OrderRows all(stats.size());
         std::iota(all.begin(), all.end(), 0u);
-        std::vector<std::uint32_t> order = SortedOrder(stats, all, column);
-        // The positions in all are the players themselves.
-        m_orders[index] = std::move(order);
+        m_orders[index].resize(stats.size());
+        WriteSortedOrder(stats, all, column, m_orders[index]);
         m_kept[index] = true;
     }
     return m_orders[index];
@@ -31,7 +31,7 @@ bool SortedOrders::holds(const players::PlayerTable& stats, int column) const no
 }
 
 void SortedOrders::clear() noexcept {
-    for (std::vector<std::uint32_t>& order : m_orders) std::vector<std::uint32_t>().swap(order);
+    for (OrderRows& order : m_orders) OrderRows().swap(order);
     m_kept.fill(false);
     m_tableIdentity = 0;
     m_tableSize = 0;

@@ -29,7 +29,9 @@ public:
 private:
     std::uint64_t m_tableIdentity = 0;
     std::size_t m_tableSize = 0;
-    std::array<std::vector<std::uint32_t>, kColumnCount> m_orders;
+    // A million players' rows are better in huge pages than in pages the system faults in one by one.
+    using OrderRows = std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>>;
+    std::array<OrderRows, kColumnCount> m_orders;
     std::array<bool, kColumnCount> m_kept{};
 };
 

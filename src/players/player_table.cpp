@@ -59,6 +59,14 @@ PlayerRecord PlayerTable::operator[](std::size_t index) const noexcept {
     return stat;
 }
 
+std::string_view PlayerTable::guild(std::size_t index) const noexcept {
+    const Record& record = m_records[index];
+    const std::size_t textEnd = index + 1 < m_records.size() ? m_records[index + 1].textStart : m_texts.size();
+    const std::size_t guildStart = record.textStart + (m_lowerNameEnds[index] - lowerNameStart(index)) +
+                                   record.karmaLength + record.killsLength + record.fameLength;
+    return {m_texts.data() + guildStart, textEnd - guildStart};
+}
+
 PlayerRecord PlayerTable::at(std::size_t index) const {
     if (index >= size()) throw std::out_of_range("player index out of range");
     return (*this)[index];

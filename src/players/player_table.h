@@ -83,6 +83,8 @@ public:
     PlayerRecord operator[](std::size_t index) const noexcept;
     // As operator[], std::out_of_range for an index >= size().
     PlayerRecord at(std::size_t index) const;
+    // operator[](index).guild alone, for player index < size(): what a sort by guild reads of every player.
+    std::string_view guild(std::size_t index) const noexcept;
     // The first and the last player of a table that is not empty.
     PlayerRecord front() const noexcept { return (*this)[0]; }
     PlayerRecord back() const noexcept { return (*this)[size() - 1]; }

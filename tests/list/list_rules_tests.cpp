@@ -706,6 +706,15 @@ const RunCase kRunCases[] = {
      9000,
      {"\xC1\xF0\xE0\xF2\xF1\xF2\xE2\xEE \xD1\xF2\xE0\xEB\xE8", "", "Order of Dawn", "ORDER OF DAWN"}},
     {"OneLongTextInEveryCase", 5000, {"Rycari Nochi", "rycari nochi", "RYCARI NOCHI", "Rycari nochI"}},
+    {"NulBytesWhereShorterTextsEnd",
+     4000,
+     {std::string("ab", 2), std::string("ab\0", 3), std::string("ab\0\0", 4), std::string("ab\0c", 4),
+      std::string("abcdefgh", 8), std::string("abcdefgh\0", 9), std::string("abcdefgh\0\0x", 11), std::string("\0", 1),
+      std::string("\0\0", 2), std::string("\0a", 2), "ABCDEFGH", "AB"}},
+    {"TextsAgreeingInSixteenBytes", 6000,
+     Combined("Brotherhood of t", kCasePairs, {"", "he", "HE", std::string("\0", 1), "he Long Night"})},
+    {"ManyRowsSharedByTwoThreads", 120000,
+     Combined("\xC1\xF0", kCasePairs, {"", "a", "\xE0", "\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0x"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, SortedRuns, testing::ValuesIn(kRunCases),

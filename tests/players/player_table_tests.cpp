@@ -148,6 +148,7 @@ TEST(PlayerTable, EveryPlayerKeepsItsTextsAmongMany) {
         EXPECT_EQ(s.killsText, std::to_string(-sources[i].karma));
         EXPECT_EQ(s.fameText, std::to_string(sources.size()));
         EXPECT_EQ(s.guild, sources[i].guild);
+        EXPECT_EQ(stats.guild(i), sources[i].guild);
         EXPECT_EQ(stats.lowerNameStart(i), allLower.size());
         allLower += sources[i].lower;
     }
