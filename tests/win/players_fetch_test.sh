@@ -5,8 +5,9 @@
 # same server, and must end with the same status and print the same bytes on standard output
 # and the same lines on standard error (a watch's times aside). Then Ctrl+C (SIGINT, which Wine
 # hands to the program as Ctrl+C) ends a watch in its wait and in a fetch as SIGINT ends the
-# Linux watch: at once, status 0, nothing on standard error, whole lines only. Wine's services
-# must be running.
+# Linux watch: at once, status 0, nothing on standard error, whole lines only (Wine ends a
+# program without a handler on Ctrl+C with status 0 too; server_page_tests tells the two apart).
+# Wine's services must be running.
 #   players_fetch_test.sh LINUX_VARKON_PLAYERS WINDOWS_VARKON_PLAYERS_EXE SAMPLE_SERVER
 set -euo pipefail
 linux=$1
