@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fetch/endpoint.h"
+#include "system_calls.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -152,15 +151,12 @@ void PrintTo(const EnvironmentCase& c, std::ostream* os) {
 
 class StatusServerFromEnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {
 protected:
-    void TearDown() override { unsetenv("VARKON_STATUS_SERVER"); }
+    void TearDown() override { testsupport::SetEnvironmentValue("VARKON_STATUS_SERVER", nullptr); }
 };
 
 TEST_P(StatusServerFromEnvironmentTest, GivesTheServerOrTheComplaint) {
     const EnvironmentCase& c = GetParam();
-    if (c.value)
-        setenv("VARKON_STATUS_SERVER", c.value, 1);
-    else
-        unsetenv("VARKON_STATUS_SERVER");
+    testsupport::SetEnvironmentValue("VARKON_STATUS_SERVER", c.value);
     const ServerSetting setting = StatusServerFromEnvironment();
     if (c.host) {
         ASSERT_TRUE(setting.server.has_value());
@@ -204,8 +200,7 @@ class Ipv6LiteralTest : public ::testing::TestWithParam<const char*> {};
 // A bracketed server is accepted exactly when the system's own parser takes it for an IPv6 address.
 TEST_P(Ipv6LiteralTest, AcceptedExactlyWhenTheSystemParsesIt) {
     const std::string literal = GetParam();
-    unsigned char address[16];
-    const bool system = ::inet_pton(AF_INET6, literal.c_str(), address) == 1;
+    const bool system = testsupport::SystemParsesIpv6Address(literal);
     const auto endpoint = ParseServerSetting("[" + literal + "]:80");
     EXPECT_EQ(endpoint.has_value(), system) << literal;
     if (endpoint) {

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "guarded_text.h"
 #include "players/page_parser.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <climits>
@@ -22,6 +20,7 @@ namespace {
 
 using namespace varkon::players;
 using namespace std::string_view_literals;
+using varkon::testsupport::GuardedText;
 
 std::string CaseName(std::string_view name) {
     std::string out;
@@ -394,38 +393,6 @@ INSTANTIATE_TEST_SUITE_P(Fillers, ParsePageShifted, testing::ValuesIn(kShiftCase
 
 // The word-at-a-time scans read nothing past the end of the text: each page of every length up to
 // 600 bytes ends right before a page of memory that may not be touched, and parses as it should.
-class GuardedText {
-public:
-    GuardedText() {
-        m_pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* mapped = mmap(nullptr, 2 * m_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) return;
-        m_base = static_cast<char*>(mapped);
-        if (mprotect(m_base + m_pageSize, m_pageSize, PROT_NONE) != 0) Release();
-    }
-    ~GuardedText() { Release(); }
-    GuardedText(const GuardedText&) = delete;
-    GuardedText& operator=(const GuardedText&) = delete;
-
-    bool ready() const { return m_base != nullptr; }
-
-    // A copy of text whose last byte is the last readable byte.
-    std::string_view Place(std::string_view text) {
-        char* const at = m_base + m_pageSize - text.size();
-        std::memcpy(at, text.data(), text.size());
-        return {at, text.size()};
-    }
-
-private:
-    void Release() {
-        if (m_base) munmap(m_base, 2 * m_pageSize);
-        m_base = nullptr;
-    }
-
-    char* m_base = nullptr;
-    std::size_t m_pageSize = 0;
-};
-
 struct EdgeCase {
     const char* name;
     bool fillerFirst; // the filler before the row, else after it
@@ -446,7 +413,7 @@ TEST_P(ScansAtTheEnd, StayInsideTheText) {
     for (std::size_t length = 0; length <= 600; ++length) {
         SCOPED_TRACE("filler of " + std::to_string(length));
         const std::string filler(length, c.filler);
-        const std::string_view page = guarded.Place(c.fillerFirst ? filler + row : row + filler);
+        const std::string_view page = guarded.place(c.fillerFirst ? filler + row : row + filler);
         EXPECT_EQ(LongestLine(page).size(), page.size());
         ExpectTable(ParsePage(page), {{"N", 1, 2, 3, "G"}});
     }
