@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: MIT
 // Page processing and list rules on generated pages, with the ratios that matter printed
 // after the figures: processing against a bare "<tr " scan of the same bytes, growth from
-// 1 MB to 8 MB, and sorting by name against sorting by karma.
+// 1 MB to 8 MB, sorting by name against sorting by karma, and varkon-players on a page of a
+// million players with each --sort against the same run without one.
 #include "list/list_rules.h"
 #include "page_generator.h"
 #include "platform/platform.h"
 #include "players/page_parser.h"
 
 #include <benchmark/benchmark.h>
+
+#if defined(VARKON_PLAYERS_PROGRAM)
+#include "child_process.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -105,6 +116,58 @@ void SortColumn(benchmark::State& state, int column) {
     state.counters["rows"] = static_cast<double>(stats.size());
 }
 
+#if defined(VARKON_PLAYERS_PROGRAM)
+constexpr std::size_t kCommandPlayers = 1'000'000;
+const std::array<const char*, 6> kCommandRuns = {"", "name", "karma", "kills", "fame", "guild"};
+// Every run's wall time in seconds, by its --sort ("" for none).
+std::map<std::string, std::vector<double>> g_commandSeconds;
+
+// The command as a user runs it, on a saved page of kCommandPlayers players with its output thrown away: every
+// iteration runs it without --sort and with each column one after another, so that a slow moment of the shared
+// machine falls on all of them alike.
+void PlayersCommand(benchmark::State& state) {
+    const std::filesystem::path pagePath =
+        std::filesystem::temp_directory_path() / ("varkon-bench-page-" + std::to_string(::getpid()) + ".txt");
+    {
+        const std::string& page = Page(kCommandPlayers);
+        std::ofstream(pagePath, std::ios::binary).write(page.data(), static_cast<std::streamsize>(page.size()));
+    }
+    varkon::testsupport::ChildOptions options;
+    options.outPath = "/dev/null";
+    options.timeout = std::chrono::seconds(120);
+    for (auto _ : state) {
+        for (const std::string sort : kCommandRuns) {
+            std::vector<std::string> args = {"--page", pagePath.string()};
+            if (!sort.empty()) args.insert(args.end(), {"--sort", sort});
+            const auto start = std::chrono::steady_clock::now();
+            const varkon::testsupport::ChildRun run =
+                varkon::testsupport::RunChild(VARKON_PLAYERS_PROGRAM, args, options);
+            const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+            if (run.status != 0) state.SkipWithError(("varkon-players failed: " + run.err).c_str());
+            g_commandSeconds[sort].push_back(seconds.count());
+        }
+    }
+    std::filesystem::remove(pagePath);
+}
+
+void PrintCommandSummary() {
+    const auto none = g_commandSeconds.find("");
+    if (none == g_commandSeconds.end() || none->second.empty()) return;
+    const auto fastest = [](const std::vector<double>& seconds) {
+        return *std::min_element(seconds.begin(), seconds.end());
+    };
+    std::printf("\nvarkon-players on %zu players, fastest of %zu runs each (target: --sort N <= 1.15x no sort)\n",
+                kCommandPlayers, none->second.size());
+    std::printf("  %-14s %9.3f s\n", "no --sort", fastest(none->second));
+    for (const char* sort : kCommandRuns) {
+        const auto found = g_commandSeconds.find(sort);
+        if (*sort == '\0' || found == g_commandSeconds.end() || found->second.empty()) continue;
+        std::printf("  --sort %-7s %9.3f s %7.2fx\n", sort, fastest(found->second),
+                    fastest(found->second) / fastest(none->second));
+    }
+}
+#endif
+
 // Keeps the lowest CPU time of every benchmark (in seconds) for the summary; CPU time rather than
 // wall time, so that other work on a shared machine does not skew the ratios.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -180,11 +243,20 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("SortedOrder/") + kColumnNames[column]).c_str(), SortColumn, column)
             ->Unit(benchmark::kMillisecond);
 
+#if defined(VARKON_PLAYERS_PROGRAM)
+    benchmark::RegisterBenchmark("PlayersCommand", PlayersCommand)
+        ->Iterations(kRepetitions)
+        ->Unit(benchmark::kMillisecond);
+#endif
+
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintSummary(reporter);
+#if defined(VARKON_PLAYERS_PROGRAM)
+    PrintCommandSummary();
+#endif
     return 0;
 }

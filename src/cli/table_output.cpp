@@ -49,6 +49,14 @@ void AppendJsonFields(std::string& out, const players::PlayerRecord& player) {
     }
 }
 
+// Asks for the players of rows a few places ahead of at: their records first, then, once those have come, their
+// texts, so that rows in any order are read without waiting for memory at each.
+void PrefetchAhead(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, std::size_t at) {
+    constexpr std::size_t kAhead = 8;
+    if (at + 2 * kAhead < rows.size()) stats.prefetchRecord(rows[at + 2 * kAhead]);
+    if (at + kAhead < rows.size()) stats.prefetchTexts(rows[at + kAhead]);
+}
+
 } // namespace
 
 std::string TsvField(std::string_view cp1251) {
@@ -114,7 +122,10 @@ std::string JsonString(std::string_view cp1251) {
 
 std::string TsvTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows) {
     std::string out = ColumnsTsvHeader();
-    for (const std::uint32_t row : rows) AppendTsvFields(out, stats[row]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        PrefetchAhead(stats, rows, i);
+        AppendTsvFields(out, stats[rows[i]]);
+    }
     return out;
 }
 
@@ -122,6 +133,7 @@ std::string JsonTable(const players::PlayerTable& stats, std::span<const std::ui
     if (rows.empty()) return "[]\n";
     std::string out = "[\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        PrefetchAhead(stats, rows, i);
         out += '{';
         AppendJsonFields(out, stats[rows[i]]);
         out += i + 1 < rows.size() ? "},\n" : "}\n";

@@ -619,9 +619,10 @@ void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int 
     // A match of a few rows sorts faster on its own than the whole table does.
     const bool fromOrder = orders != nullptr && (orders->holds(stats, sortColumn) || kept.size() * 8 >= stats.size());
     if (!fromOrder) {
-        const std::vector<std::uint32_t> order = SortedOrder(stats, kept, sortColumn);
-        shown.resize(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) shown[i] = kept[order[i]];
+        // The order of positions in kept, made where the players go.
+        shown.resize(kept.size());
+        WriteSortedOrder(stats, kept, sortColumn, shown);
+        for (std::uint32_t& row : shown) row = kept[row];
         return;
     }
     const std::span<const std::uint32_t> order = orders->of(stats, sortColumn);

@@ -67,6 +67,19 @@ std::string_view PlayerTable::guild(std::size_t index) const noexcept {
     return {m_texts.data() + guildStart, textEnd - guildStart};
 }
 
+void PlayerTable::prefetchRecord(std::size_t index) const noexcept {
+    __builtin_prefetch(m_records.data() + index);
+    __builtin_prefetch(m_records.data() + index + 1);
+    __builtin_prefetch(m_lowerNameEnds.data() + index);
+    if (index > 0) __builtin_prefetch(m_lowerNameEnds.data() + index - 1);
+}
+
+void PlayerTable::prefetchTexts(std::size_t index) const noexcept {
+    const char* const texts = m_texts.data() + m_records[index].textStart;
+    __builtin_prefetch(texts);
+    __builtin_prefetch(texts + 64);
+}
+
 PlayerRecord PlayerTable::at(std::size_t index) const {
     if (index >= size()) throw std::out_of_range("player index out of range");
     return (*this)[index];

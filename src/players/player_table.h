@@ -85,6 +85,11 @@ public:
     PlayerRecord at(std::size_t index) const;
     // operator[](index).guild alone, for player index < size(): what a sort by guild reads of every player.
     std::string_view guild(std::size_t index) const noexcept;
+    // Asks the processor to bring player index < size()'s record into its cache, so that reading it in a while
+    // costs no wait: for reading players out of table order, a few players ahead.
+    void prefetchRecord(std::size_t index) const noexcept;
+    // The same for the texts of player index < size(), whose record must be read already or prefetched well before.
+    void prefetchTexts(std::size_t index) const noexcept;
     // The first and the last player of a table that is not empty.
     PlayerRecord front() const noexcept { return (*this)[0]; }
     PlayerRecord back() const noexcept { return (*this)[size() - 1]; }

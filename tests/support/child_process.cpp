@@ -40,7 +40,7 @@ ChildProcess StartChild(const std::string& program, const std::vector<std::strin
     static std::atomic<int> counter{0};
     const std::string base =
         ::testing::TempDir() + "varkon-child-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const std::string outPath = base + ".out";
+    const std::string outPath = options.outPath.empty() ? base + ".out" : options.outPath;
     const std::string errFile = options.errPath.empty() ? base + ".err" : options.errPath;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -63,7 +63,7 @@ ChildProcess StartChild(const std::string& program, const std::vector<std::strin
 
     ChildProcess child;
     child.program = program;
-    child.outPath = outPath;
+    child.outPath = options.outPath.empty() ? outPath : std::string();
     child.errPath = options.errPath.empty() ? errFile : std::string();
     const int spawned = posix_spawn(&child.pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -91,8 +91,10 @@ ChildRun FinishChild(const ChildProcess& child, std::chrono::milliseconds timeou
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadFile(child.outPath);
-    std::remove(child.outPath.c_str());
+    if (!child.outPath.empty()) {
+        run.out = ReadFile(child.outPath);
+        std::remove(child.outPath.c_str());
+    }
     if (!child.errPath.empty()) {
         run.err = ReadFile(child.errPath);
         std::remove(child.errPath.c_str());

@@ -18,6 +18,7 @@ struct ChildRun {
 
 struct ChildOptions {
     std::string stdinPath = "/dev/null"; // standard input is read from this file
+    std::string outPath;                 // when set, standard output goes to this file and is not collected
     std::string
         errPath; // when set, standard error goes to this file (a pty's name gives a terminal) and is not collected
     std::vector<std::string> unsetNames; // environment variables removed for the child
@@ -29,7 +30,7 @@ struct ChildOptions {
 struct ChildProcess {
     pid_t pid = -1; // -1 when it did not start
     std::string program;
-    std::string outPath; // standard output's file
+    std::string outPath; // standard output's file when it is collected, else ""
     std::string errPath; // standard error's file when it is collected, else ""
 };
 
