@@ -86,6 +86,22 @@ public:
         : m_stats(stats), m_column(column), m_nameOf(nameOf), m_lowered(column == NameColumn && !nameOf),
           m_readableEnd(m_lowered ? stats.lowerNames().data() + stats.lowerNames().size() : nullptr) {}
 
+    // The text of player < stats.size() in this column, lower-cased when the table gave its lower-cased names.
+    std::string_view textOf(std::uint32_t player) const {
+        if (m_lowered) {
+            const std::size_t start = m_stats.lowerNameStart(player);
+            return m_stats.lowerNames().substr(start, m_stats.lowerNameEnds()[player] - start);
+        }
+        if (m_column == NameColumn) return m_nameOf(player);
+        return m_column == GuildColumn ? m_stats.guild(player) : ColumnText(m_stats[player], m_column);
+    }
+
+    // The key at offset 0 of the row at position, whose text is text (not empty).
+    TextKey keyOf(std::string_view text, std::size_t position) const noexcept {
+        return TextKey{window(text, 0), text.data(), static_cast<std::uint32_t>(position),
+                       static_cast<std::uint32_t>(text.size())};
+    }
+
     // Writes a key at offset 0 for each row of rows[from, to) with a text to keys, and the positions of those
     // with an empty one to empties, both in position order; returns how many keys.
     std::size_t keysOf(std::span<const std::uint32_t> rows, std::size_t from, std::size_t to, TextKey* keys,
@@ -93,24 +109,41 @@ public:
         std::size_t filled = 0;
         emptyCount = 0;
         for (std::size_t i = from; i < to; ++i) {
-            const std::uint32_t player = rows[i];
-            std::string_view text;
-            if (m_lowered) {
-                const std::size_t start = m_stats.lowerNameStart(player);
-                text = m_stats.lowerNames().substr(start, m_stats.lowerNameEnds()[player] - start);
-            } else if (m_column == NameColumn) {
-                text = m_nameOf(player);
-            } else {
-                text = m_column == GuildColumn ? m_stats.guild(player) : ColumnText(m_stats[player], m_column);
-            }
-            const auto position = static_cast<std::uint32_t>(i);
+            const std::string_view text = textOf(rows[i]);
             if (text.empty())
-                empties[emptyCount++] = position;
+                empties[emptyCount++] = static_cast<std::uint32_t>(i);
             else
-                keys[filled++] =
-                    TextKey{window(text, 0), text.data(), position, static_cast<std::uint32_t>(text.size())};
+                keys[filled++] = keyOf(text, i);
         }
         return filled;
+    }
+
+    // Adds the texts of rows[from, to) that are not empty to count by their first lower-cased byte.
+    void countFirstBytes(std::span<const std::uint32_t> rows, std::size_t from, std::size_t to,
+                         std::array<std::uint32_t, 256>& count) const {
+        const unsigned char* const lower = Lower().of;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string_view text = textOf(rows[i]);
+            if (text.empty()) continue;
+            const auto first = static_cast<unsigned char>(text.front());
+            ++count[m_lowered ? first : lower[first]];
+        }
+    }
+
+    // Writes the key at offset 0 of each row of rows[from, to) with a text to keys[start[its first lower-cased
+    // byte]++], and the positions of those with an empty one to empties, in position order.
+    void placeKeys(std::span<const std::uint32_t> rows, std::size_t from, std::size_t to, TextKey* keys,
+                   std::array<std::uint32_t, 256>& start, std::uint32_t* empties) const {
+        std::size_t emptyCount = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string_view text = textOf(rows[i]);
+            if (text.empty()) {
+                empties[emptyCount++] = static_cast<std::uint32_t>(i);
+                continue;
+            }
+            const TextKey key = keyOf(text, i);
+            keys[start[key.window >> 56]++] = key;
+        }
     }
 
     // The text of a key's row, lower-cased when the table gave its lower-cased names.
@@ -305,88 +338,77 @@ void RunBeside(There there, Here here) {
 // From this many rows on, a text sort is shared by two threads where the machine has two cores.
 constexpr std::size_t kSharedSortRows = 100'000;
 
-// The keys of two halves of the rows, each in position order, put in the order of the texts by two threads: each
-// half is split by the first byte into one part a byte value, the first half's keys ahead, and the parts are then
-// shared out, each going on as a whole on one thread. A part's place in order is where its keys end up in other.
-void SplitHalvesBeside(std::span<TextKey> first, std::span<TextKey> second, std::span<TextKey> other,
-                       std::span<TextKey> spare, const ColumnTexts& texts, std::uint32_t* order) {
+// The text order of rows by a text column, written to order, by two threads. Each counts the first bytes of half
+// the rows' texts, then writes their keys straight to where the part of their first byte lies, the first half's
+// keys ahead; the parts are then shared out, each split on as a whole by one thread in working memory of its own.
+// Memory is the sort's cost at this size: no key is written twice, and the working memory is that of the largest
+// parts, not of all the rows.
+void SortByTextBeside(const ColumnTexts& texts, std::span<const std::uint32_t> rows, std::uint32_t* order) {
+    const std::size_t count = rows.size();
+    const std::size_t half = count / 2;
     std::array<std::uint32_t, 256> firstCount{};
     std::array<std::uint32_t, 256> secondCount{};
-    RunBeside(
-        [&] {
-            for (const TextKey& key : second) ++secondCount[key.window >> 56];
-        },
-        [&] {
-            for (const TextKey& key : first) ++firstCount[key.window >> 56];
-        });
+    RunBeside([&] { texts.countFirstBytes(rows, half, count, secondCount); },
+              [&] { texts.countFirstBytes(rows, 0, half, firstCount); });
     std::array<std::uint32_t, 256> firstStart;
     std::array<std::uint32_t, 256> secondStart;
     std::array<std::uint32_t, 257> partStart;
-    std::uint32_t next = 0;
+    std::uint32_t sorted = 0;
     for (std::size_t b = 0; b < 256; ++b) {
-        partStart[b] = next;
-        firstStart[b] = next;
-        secondStart[b] = next + firstCount[b];
-        next += firstCount[b] + secondCount[b];
+        partStart[b] = sorted;
+        firstStart[b] = sorted;
+        secondStart[b] = sorted + firstCount[b];
+        sorted += firstCount[b] + secondCount[b];
     }
-    partStart[256] = next;
-    RunBeside(
-        [&] {
-            for (const TextKey& key : second) other[secondStart[key.window >> 56]++] = key;
-        },
-        [&] {
-            for (const TextKey& key : first) other[firstStart[key.window >> 56]++] = key;
-        });
+    partStart[256] = sorted;
+    TextKeys keys(sorted);
+    // Empty texts go last of all, in position order: the first half's, then the second half's.
+    std::uint32_t firstKeys = 0;
+    for (const std::uint32_t part : firstCount) firstKeys += part;
+    std::uint32_t* const firstEmpties = order + sorted;
+    std::uint32_t* const secondEmpties = firstEmpties + (half - firstKeys);
+    RunBeside([&] { texts.placeKeys(rows, half, count, keys.data(), secondStart, secondEmpties); },
+              [&] { texts.placeKeys(rows, 0, half, keys.data(), firstStart, firstEmpties); });
     // The parts from the first byte value on that holds the middle key go to the other thread.
     std::size_t middle = 0;
-    while (middle < 256 && partStart[middle + 1] <= next / 2) ++middle;
-    const auto splitParts = [&](std::size_t low, std::size_t high) {
+    while (middle < 256 && partStart[middle + 1] <= sorted / 2) ++middle;
+    const auto largestPart = [&](std::size_t low, std::size_t high) {
+        std::size_t largest = 0;
+        for (std::size_t b = low; b < high; ++b)
+            largest = std::max<std::size_t>(largest, partStart[b + 1] - partStart[b]);
+        return largest;
+    };
+    TextKeys lowScratch(largestPart(0, middle));
+    TextKeys highScratch(largestPart(middle, 256));
+    const auto splitParts = [&](std::size_t low, std::size_t high, TextKeys& scratch) {
         for (std::size_t b = low; b < high; ++b) {
             const std::uint32_t from = partStart[b];
             const std::uint32_t size = partStart[b + 1] - from;
             if (size == 1)
-                order[from] = other[from].position;
+                order[from] = keys[from].position;
             else if (size > 1)
-                SplitRun(other.subspan(from, size), spare.subspan(from, size), texts, 0, 1, order + from);
+                SplitRun(std::span<TextKey>(keys).subspan(from, size), std::span<TextKey>(scratch).first(size), texts,
+                         0, 1, order + from);
         }
     };
-    RunBeside([&] { splitParts(middle, 256); }, [&] { splitParts(0, middle); });
+    RunBeside([&] { splitParts(middle, 256, highScratch); }, [&] { splitParts(0, middle, lowScratch); });
 }
 
 // The text order of rows by a text column, written to order.
 void SortByText(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
                 const NameText& nameOf, std::uint32_t* order) {
     const ColumnTexts texts(stats, column, nameOf);
-    const std::size_t count = rows.size();
-    TextKeys keys(count);
-    TextKeys other(count);
-    std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>> empties(count);
-    std::size_t sorted = 0;
     // Edited names come from the caller, who reads them on this thread.
-    if (count >= kSharedSortRows && !nameOf && std::thread::hardware_concurrency() >= 2) {
-        const std::size_t half = count / 2;
-        std::size_t firstKeys = 0;
-        std::size_t secondKeys = 0;
-        std::size_t firstEmpties = 0;
-        std::size_t secondEmpties = 0;
-        RunBeside(
-            [&] {
-                secondKeys = texts.keysOf(rows, half, count, keys.data() + half, empties.data() + half, secondEmpties);
-            },
-            [&] { firstKeys = texts.keysOf(rows, 0, half, keys.data(), empties.data(), firstEmpties); });
-        sorted = firstKeys + secondKeys;
-        SplitHalvesBeside(std::span<TextKey>(keys.data(), firstKeys),
-                          std::span<TextKey>(keys.data() + half, secondKeys), std::span<TextKey>(other.data(), sorted),
-                          std::span<TextKey>(keys.data(), sorted), texts, order);
-        std::copy_n(empties.begin() + static_cast<std::ptrdiff_t>(half), secondEmpties,
-                    empties.begin() + static_cast<std::ptrdiff_t>(firstEmpties));
-    } else {
-        std::size_t emptyCount = 0;
-        sorted = texts.keysOf(rows, 0, count, keys.data(), empties.data(), emptyCount);
-        SplitRun(std::span<TextKey>(keys.data(), sorted), std::span<TextKey>(other.data(), sorted), texts, 0, 0, order);
-    }
+    if (rows.size() >= kSharedSortRows && !nameOf && std::thread::hardware_concurrency() >= 2)
+        return SortByTextBeside(texts, rows, order);
+    TextKeys keys(rows.size());
+    std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>> empties(rows.size());
+    std::size_t emptyCount = 0;
+    const std::size_t sorted = texts.keysOf(rows, 0, rows.size(), keys.data(), empties.data(), emptyCount);
+    TextKeys other(sorted);
+    SplitRun(std::span<TextKey>(keys.data(), sorted), other, texts, 0, 0, order);
     // Empty texts go last of all, in position order.
-    std::copy(empties.begin(), empties.begin() + static_cast<std::ptrdiff_t>(count - sorted), order + sorted);
+    std::copy_n(empties.begin(), emptyCount, order + sorted);
 }
 
 // Greatest first, by the numbers the records hold, written to order: the key is the number's complement with the

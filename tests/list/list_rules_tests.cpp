@@ -695,6 +695,12 @@ std::vector<std::string> Combined(const std::string& beginning, const std::vecto
     return texts;
 }
 
+// texts and an empty one.
+std::vector<std::string> WithEmpty(std::vector<std::string> texts) {
+    texts.emplace_back();
+    return texts;
+}
+
 const std::vector<std::string> kCasePairs = {"a", "A", "z", "Z", "\xB8", "\xA8", "\xE5", "\xC5", "\xFF", "\xDF", ""};
 
 const RunCase kRunCases[] = {
@@ -714,7 +720,7 @@ const RunCase kRunCases[] = {
     {"TextsAgreeingInSixteenBytes", 6000,
      Combined("Brotherhood of t", kCasePairs, {"", "he", "HE", std::string("\0", 1), "he Long Night"})},
     {"ManyRowsSharedByTwoThreads", 120000,
-     Combined("\xC1\xF0", kCasePairs, {"", "a", "\xE0", "\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0x"})},
+     WithEmpty(Combined("", kCasePairs, Combined("\xF0", kCasePairs, {"", "x", "\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0x"})))},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, SortedRuns, testing::ValuesIn(kRunCases),
