@@ -27,17 +27,21 @@ namespace {
 
 constexpr const char* kProgram = "varkon-players";
 
+// Writes one line of the program's own on standard error: "varkon-players: " and the text.
+void Complain(const std::string& text) {
+    varkon::platform::WriteText(stderr, std::string(kProgram) + ": " + text + "\n");
+}
+
 int UsageError(const std::string& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-    const std::string_view usage = varkon::cli::UsageText();
-    std::fwrite(usage.data(), 1, usage.size(), stderr);
+    Complain(error);
+    varkon::platform::WriteText(stderr, varkon::cli::UsageText());
     return 2;
 }
 
 // Writes text to standard output and flushes it; false after saying on standard error that it failed.
 bool WriteOut(std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: standard output: write failed\n", kProgram);
+    if (!varkon::platform::WriteText(stdout, text) || std::fflush(stdout) != 0) {
+        Complain("standard output: write failed");
         return false;
     }
     return true;
@@ -52,7 +56,7 @@ int PrintTable(std::string response, const varkon::cli::Options& options, bool n
     bool holdsTable = true;
     const varkon::players::PlayerTable stats = varkon::players::ParsePage(response, nullptr, &holdsTable);
     if (needTable && !holdsTable) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, kNoTable);
+        Complain(kNoTable);
         return 1;
     }
     // The table holds all it needs from the page, which goes before the output is built.
@@ -89,7 +93,7 @@ int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) 
                 out += options.format == OutputFormat::Json ? WatchJsonLine(time, line) : WatchTsvLine(time, line);
             if (!WriteOut(out)) return 1;
         } else {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, time.c_str(), page.error.c_str());
+            Complain(time + ": " + page.error);
             std::fflush(stderr);
         }
         if (options.count > 0 && fetches + 1 == options.count) break;
@@ -102,7 +106,7 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
     using namespace varkon::cli;
     const varkon::fetch::ServerSetting setting = varkon::fetch::StatusServerFromEnvironment();
     if (!setting.server) {
-        std::fprintf(stderr, "%s\n", setting.complaint.c_str());
+        varkon::platform::WriteText(stderr, setting.complaint + "\n");
         return 2;
     }
     int status = 0;
@@ -114,7 +118,7 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
         if (page.bytes) {
             status = PrintTable(std::move(*page.bytes), options, true);
         } else {
-            std::fprintf(stderr, "%s: %s\n", kProgram, page.error.c_str());
+            Complain(page.error);
             status = 1;
         }
     }
@@ -131,12 +135,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLine line = ParseCommandLine(args);
     if (line.action == CommandLine::Action::Help) {
-        const std::string_view usage = UsageText();
-        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        varkon::platform::WriteText(stdout, UsageText());
         return 0;
     }
     if (line.action == CommandLine::Action::Version) {
-        std::printf("%s %s\n", kProgram, VARKON_VERSION);
+        varkon::platform::WriteText(stdout, std::string(kProgram) + " " + VARKON_VERSION + "\n");
         return 0;
     }
     if (line.action == CommandLine::Action::UsageError) return UsageError(line.error);
@@ -144,7 +147,7 @@ int main(int argc, char** argv) {
     if (options.pagePath) {
         PageFile page = ReadPageFile(*options.pagePath);
         if (!page.ok) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, PageFileName(*options.pagePath).c_str(), page.error.c_str());
+            Complain(PageFileName(*options.pagePath) + ": " + page.error);
             return 1;
         }
         return PrintTable(std::move(page.bytes), options, false);

@@ -4,6 +4,7 @@
 #include "cli/page_file.h"
 #include "cli/server_loop.h"
 #include "fetch/fetch_machine.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <utility>
@@ -21,7 +22,7 @@ FetchedPage ServerPage::fetch(bool showStatus) {
     FetchedPage result;
     if (stopped()) return result;
     ServerLoop::Outcome outcome = m_loop->fetch([showStatus](const std::string& text) {
-        if (showStatus) std::fprintf(stderr, "%s\n", text.c_str());
+        if (showStatus) platform::WriteText(stderr, text + "\n");
     });
     if (stopped()) return result;
     if (!outcome.error.empty())

@@ -6,9 +6,12 @@
 #include <cstring>
 
 #if defined(_WIN32)
+#include "win/wide_text.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <malloc.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -108,6 +111,53 @@ const unsigned char* TwoWaySearch(const unsigned char* y, Index n, const unsigne
 }
 #endif
 
+#if defined(_WIN32)
+// The system's handle under stream, or INVALID_HANDLE_VALUE for a stream with none (a program without a console).
+HANDLE StreamHandle(std::FILE* stream) noexcept {
+    const int descriptor = ::_fileno(stream);
+    if (descriptor < 0) return INVALID_HANDLE_VALUE;
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+}
+
+bool IsConsole(HANDLE handle) noexcept {
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+bool IsContinuationByte(char byte) noexcept {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Bytes converted at a time, so that a long table needs no UTF-16 copy of itself and each call stays well
+// under what the console takes at once.
+constexpr std::size_t kConsoleChunkBytes = 8192;
+
+// Writes utf8 to the console as UTF-16 in chunks that end between characters; false when a write fails.
+bool WriteToConsole(HANDLE console, std::string_view utf8) {
+    while (!utf8.empty()) {
+        std::size_t size = std::min(utf8.size(), kConsoleChunkBytes);
+        if (size < utf8.size()) {
+            // A character's first byte opens the next chunk, unless malformed text has none nearby.
+            std::size_t cut = size;
+            for (int back = 0; back < 3 && IsContinuationByte(utf8[cut]); ++back) --cut;
+            if (!IsContinuationByte(utf8[cut])) size = cut;
+        }
+        const std::wstring wide = win::WideFromUtf8(utf8.substr(0, size));
+        const wchar_t* next = wide.data();
+        std::size_t left = wide.size();
+        while (left > 0) {
+            DWORD written = 0;
+            if (!::WriteConsoleW(console, next, static_cast<DWORD>(left), &written, nullptr) || written == 0)
+                return false;
+            next += written;
+            left -= written;
+        }
+        utf8.remove_prefix(size);
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 const char* FindBytes(std::string_view text, std::string_view needle) noexcept {
@@ -157,10 +207,20 @@ std::tm UtcCalendarTime(std::time_t time) noexcept {
 
 bool IsTerminal(std::FILE* stream) noexcept {
 #if defined(_WIN32)
-    return ::_isatty(::_fileno(stream)) != 0;
+    // _isatty also holds for the null device and a printer port, which take no console text.
+    return IsConsole(StreamHandle(stream));
 #else
     return ::isatty(::fileno(stream)) == 1;
 #endif
+}
+
+bool WriteText(std::FILE* stream, std::string_view utf8) {
+#if defined(_WIN32)
+    // The console shows bytes in its code page, which is rarely UTF-8 and is not the program's to change.
+    const HANDLE handle = StreamHandle(stream);
+    if (IsConsole(handle)) return std::fflush(stream) == 0 && WriteToConsole(handle, utf8);
+#endif
+    return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
 void SetBinaryMode([[maybe_unused]] std::FILE* stream) noexcept {

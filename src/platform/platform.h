@@ -23,8 +23,10 @@ void AdviseHugePages(void* block, std::size_t bytes) noexcept;
 // The UTC calendar fields of time; all zero when the system cannot represent it.
 std::tm UtcCalendarTime(std::time_t time) noexcept;
 
-// Whether stream is connected to a terminal (a console on Windows).
+// Whether stream is connected to a terminal (a console on Windows, not a file, a pipe or the null device).
 bool IsTerminal(std::FILE* stream) noexcept;
+// Writes the UTF-8 text to stream: as characters to a Windows console, so that they show whatever its code page, otherwise the bytes unchanged; false when not all of it was written.
+bool WriteText(std::FILE* stream, std::string_view utf8);
 // Makes stream pass bytes unchanged: no line-end conversion on Windows (streams elsewhere never convert).
 void SetBinaryMode(std::FILE* stream) noexcept;
 
