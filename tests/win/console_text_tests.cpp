@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winsock2.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +97,22 @@ std::wstring WindowsPath(std::string_view path) {
     return wide.starts_with(L'\\') ? L"Z:" + wide : wide;
 }
 
+// A port on 127.0.0.1 that nothing listens on: one the system gave a socket that is closed again.
+std::uint16_t ClosedPort() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    closesocket(probe);
+    WSACleanup();
+    return ntohs(address.sin_port);
+}
+
 // Runs varkon-players with arguments on the console of this process, its standard streams on the console
 // as a user's would be; its exit code, or kNoExit.
 DWORD RunCommandOnThisConsole(const std::wstring& arguments) {
@@ -126,7 +144,7 @@ DWORD RunCommandOnThisConsole(const std::wstring& arguments) {
 }
 
 // On a console set to a code page with no Cyrillic: the platform's text through a stream on the console, then
-// varkon-players' own output and error lines; what the console shows must be the characters written.
+// varkon-players' own table, error line and fetch status line; what the console shows must be the characters written.
 [[noreturn]] void ConsoleScenario(const char* findingsPath) {
     Findings findings(findingsPath);
     findings.check(SetConsoleOutputCP(437) != 0, "the console's code page cannot be set");
@@ -186,6 +204,16 @@ DWORD RunCommandOnThisConsole(const std::wstring& arguments) {
     findings.check(RunCommandOnThisConsole(L"--page no-such-page.raw") == 1, "a missing page did not end with 1");
     findings.check(ConsoleRow(console, errorRow).starts_with(L"varkon-players: no-such-page.raw: "),
                    "the error line is not shown");
+
+    // A fetch from a server that refuses: the fetch's Russian status line, then the error line.
+    const SHORT fetchRow = CursorRow(console);
+    SetEnvironmentVariableW(L"VARKON_STATUS_SERVER", (L"127.0.0.1:" + std::to_wstring(ClosedPort())).c_str());
+    findings.check(RunCommandOnThisConsole(L"") == 1, "a refused fetch did not end with 1");
+    findings.check(ConsoleRow(console, fetchRow) == L"Соединение в 127.0.0.1 ...",
+                   "the fetch's status line is not shown as written: " + Utf8(ConsoleRow(console, fetchRow)));
+    const std::wstring refused = ConsoleRow(console, fetchRow + 1);
+    findings.check(refused.starts_with(L"varkon-players: ") && refused.find(L"10061") != std::wstring::npos,
+                   "the refusal is not shown: " + Utf8(refused));
     std::fclose(stream);
     findings.end();
 }
