@@ -20,11 +20,21 @@ void PlayerRows::fill(const list::NameFilter& filter, int sortColumn) {
 void PlayerRows::show(const list::NameFilter& filter, int sortColumn) {
     m_captionEdits.clear();
     m_match = list::MatchFilter(m_stats, filter, std::move(m_match));
-    list::ShownRows(m_stats, *m_match, sortColumn, m_shown);
+    list::ShownRows(m_stats, *m_match, sortColumn, m_shown, &m_orders);
+    m_shownColumn = list::IsSortColumn(sortColumn) ? sortColumn : -1;
 }
 
 void PlayerRows::sort(int column) {
-    if (m_shown.size() < 2) return;
+    if (m_shown.size() < 2 || !list::IsSortColumn(column)) return;
+    const bool edited = column == list::NameColumn && !m_captionEdits.empty();
+    if (!edited && (m_shownColumn == -1 || m_shownColumn == column)) {
+        // Rows in table order, or in this column's order already: the table's kept order gives what a stable sort
+        // of them would.
+        if (m_shownColumn != column) list::ShownRows(m_stats, *m_match, column, m_shown, &m_orders);
+        m_shownColumn = column;
+        return;
+    }
+    m_shownColumn = kOtherOrder;
     list::NameText nameOf;
     if (!m_captionEdits.empty())
         nameOf = [this](std::uint32_t player) {

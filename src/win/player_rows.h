@@ -26,7 +26,8 @@ public:
     void setTable(players::PlayerTable&& stats, const list::NameFilter& filter);
     // Shows the players that pass filter, sorted by sortColumn (-1: table order); edits are dropped.
     void fill(const list::NameFilter& filter, int sortColumn);
-    // Reorders the shown rows stably by column (0-4), edited captions included; rows and edits stay.
+    // Reorders the shown rows stably by column (0-4), edited captions included; rows and edits stay. Rows in
+    // table order take the table's order by the column, made once per table and kept.
     void sort(int column);
 
     // The number of shown rows.
@@ -53,6 +54,10 @@ private:
     players::PlayerTable m_stats{&m_tableBlocks};
     std::optional<list::FilterMatch> m_match;
     std::vector<std::uint32_t> m_shown;
+    list::SortedOrders m_orders;
+    // The column the shown rows are in the kept order of; -1 for table order, kOtherOrder for any other order.
+    static constexpr int kOtherOrder = -2;
+    int m_shownColumn = -1;
     std::unordered_map<std::uint32_t, std::string> m_captionEdits;
 };
 

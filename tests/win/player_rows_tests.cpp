@@ -92,6 +92,19 @@ TEST(PlayerRows, ANewTableDropsTheOldMatchAndOrder) {
     EXPECT_EQ(rows.cellText(1, 1), "9");
 }
 
+// A click on another column sorts the rows as they are shown, stably: the guilds' ties stay in karma order.
+TEST(PlayerRows, ASecondColumnKeepsTheFirstColumnsOrderAmongTies) {
+    PlayerRows rows;
+    rows.setTable(FirstPage(), FilterOfUtf8(""));
+    rows.sort(1);
+    rows.sort(4);
+    EXPECT_EQ(Names(rows), (std::vector<std::string>{"bob", "Mark", "Alice", "ARTHUR", ""}));
+    rows.fill(FilterOfUtf8(""), 4);
+    EXPECT_EQ(Names(rows), (std::vector<std::string>{"bob", "Mark", "", "Alice", "ARTHUR"}));
+    rows.sort(4);
+    EXPECT_EQ(Names(rows), (std::vector<std::string>{"bob", "Mark", "", "Alice", "ARTHUR"}));
+}
+
 TEST(PlayerRows, FindsTheRowOfAPlayerAfterASort) {
     PlayerRows rows;
     rows.setTable(FirstPage(), FilterOfUtf8(""));
