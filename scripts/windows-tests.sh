@@ -15,6 +15,13 @@ export WINEPREFIX=${WINEPREFIX:-$PWD/build/mingw/wine-prefix}
 export WINEDEBUG=-all
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
+# Wine's desktop process stays on the display it first opened (none for the console programs, or a
+# private Xvfb that is gone after its script): each step that shows windows gets fresh services.
+fresh_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wineserver -p
+}
 mkdir -p "$WINEPREFIX"
 wineserver -p
 wine wineboot --init >/dev/null 2>&1
@@ -23,12 +30,10 @@ ctest --preset mingw
 tests/win/players_output_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe
 tests/win/players_fetch_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe \
   build/release/tools/sample_server/varkon-sample-server
+fresh_wine
 tests/win/window_e2e.sh build/mingw/src/win/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server "$out"
 
-# Wine's desktop process stays on the display it first opened; fresh services for the next one.
-wineserver -k
-wineserver -w
-wineserver -p
+fresh_wine
 cmake --build --preset mingw --target windows_packages
 tests/win/package_test.sh build/mingw/varkon-status-*-windows-x64.zip build/mingw/varkon-status-*-setup.exe
