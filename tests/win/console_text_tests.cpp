@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,7 +146,7 @@ DWORD RunCommandOnThisConsole(const std::wstring& arguments) {
 
 // On a console set to a code page with no Cyrillic: the platform's text through a stream on the console, then
 // varkon-players' own table, error line and fetch status line; what the console shows must be the characters written.
-[[noreturn]] void ConsoleScenario(const char* findingsPath) {
+[[noreturn]] void ConsoleScenario(const char* findingsPath, const char* closedPort) {
     Findings findings(findingsPath);
     findings.check(SetConsoleOutputCP(437) != 0, "the console's code page cannot be set");
     const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -207,7 +208,8 @@ DWORD RunCommandOnThisConsole(const std::wstring& arguments) {
 
     // A fetch from a server that refuses: the fetch's Russian status line, then the error line.
     const SHORT fetchRow = CursorRow(console);
-    SetEnvironmentVariableW(L"VARKON_STATUS_SERVER", (L"127.0.0.1:" + std::to_wstring(ClosedPort())).c_str());
+    SetEnvironmentVariableW(L"VARKON_STATUS_SERVER",
+                            (L"127.0.0.1:" + std::wstring(closedPort, closedPort + std::strlen(closedPort))).c_str());
     findings.check(RunCommandOnThisConsole(L"") == 1, "a refused fetch did not end with 1");
     findings.check(ConsoleRow(console, fetchRow) == L"Соединение в 127.0.0.1 ...",
                    "the fetch's status line is not shown as written: " + Utf8(ConsoleRow(console, fetchRow)));
@@ -279,7 +281,7 @@ protected:
 TEST_F(ConsoleTextTest, ShowsTheCharactersWhateverTheCodePage) {
     std::filesystem::remove(m_findings);
     const DWORD exitCode = RunOnPseudoConsole(std::wstring(kScenarioOption.begin(), kScenarioOption.end()) + L" \"" +
-                                              m_findings.wstring() + L"\"");
+                                              m_findings.wstring() + L"\" " + std::to_wstring(ClosedPort()));
     std::ifstream file(m_findings, std::ios::binary);
     const std::string found((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(exitCode, kAllHeld) << found;
@@ -352,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, ByteStreamTest,
 
 // The console scenario runs in a process of this program's own, started by the test on a pseudo console.
 int main(int argc, char** argv) {
-    if (argc == 3 && argv[1] == kScenarioOption) ConsoleScenario(argv[2]);
+    if (argc == 4 && argv[1] == kScenarioOption) ConsoleScenario(argv[2], argv[3]);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
