@@ -150,20 +150,28 @@ void PlayersCommand(benchmark::State& state) {
     std::filesystem::remove(pagePath);
 }
 
+// The page faults of the command's own memory make its time move widely from run to run on a shared virtual
+// machine, sorted or not, so the ratios are of the medians; the fastest runs are printed beside them.
 void PrintCommandSummary() {
     const auto none = g_commandSeconds.find("");
     if (none == g_commandSeconds.end() || none->second.empty()) return;
+    const auto median = [](std::vector<double> seconds) {
+        std::sort(seconds.begin(), seconds.end());
+        return seconds[seconds.size() / 2];
+    };
     const auto fastest = [](const std::vector<double>& seconds) {
         return *std::min_element(seconds.begin(), seconds.end());
     };
-    std::printf("\nvarkon-players on %zu players, fastest of %zu runs each (target: --sort N <= 1.15x no sort)\n",
-                kCommandPlayers, none->second.size());
-    std::printf("  %-14s %9.3f s\n", "no --sort", fastest(none->second));
+    std::printf(
+        "\nvarkon-players on %zu players, %zu runs each: median, fastest (target: median with --sort N <= 1.15x "
+        "median without)\n",
+        kCommandPlayers, none->second.size());
+    std::printf("  %-14s %9.3f s %9.3f s\n", "no --sort", median(none->second), fastest(none->second));
     for (const char* sort : kCommandRuns) {
         const auto found = g_commandSeconds.find(sort);
         if (*sort == '\0' || found == g_commandSeconds.end() || found->second.empty()) continue;
-        std::printf("  --sort %-7s %9.3f s %7.2fx\n", sort, fastest(found->second),
-                    fastest(found->second) / fastest(none->second));
+        std::printf("  --sort %-7s %9.3f s %9.3f s %7.2fx\n", sort, median(found->second), fastest(found->second),
+                    median(found->second) / median(none->second));
     }
 }
 #endif
