@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace varkon::cli {
 namespace {
@@ -28,6 +30,13 @@ PageFile ReadPageFile(const std::string& path, std::size_t maxBytes) {
         return page;
     }
     constexpr std::size_t kChunk = std::size_t(1) << 16;
+    // Room for a file's bytes at once, when the system tells its size: growing by doubling copies a large page
+    // again and again into memory the system must find anew each time.
+    if (!standardInput) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error) page.bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, maxBytes)) + kChunk);
+    }
     bool tooLarge = false;
     for (;;) {
         const std::size_t wanted = std::min(kChunk, maxBytes - page.bytes.size());
