@@ -118,6 +118,7 @@ void SortColumn(benchmark::State& state, int column) {
 
 #if defined(VARKON_PLAYERS_PROGRAM)
 constexpr std::size_t kCommandPlayers = 1'000'000;
+constexpr int kCommandRounds = 9;
 const std::array<const char*, 6> kCommandRuns = {"", "name", "karma", "kills", "fame", "guild"};
 // Every run's wall time in seconds, by its --sort ("" for none).
 std::map<std::string, std::vector<double>> g_commandSeconds;
@@ -252,8 +253,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
 
 #if defined(VARKON_PLAYERS_PROGRAM)
+    // Nine rounds, so that a slow moment of the machine must fall on five runs of one kind to move its median.
     benchmark::RegisterBenchmark("PlayersCommand", PlayersCommand)
-        ->Iterations(kRepetitions)
+        ->Iterations(kCommandRounds)
         ->Unit(benchmark::kMillisecond);
 #endif
 
