@@ -78,8 +78,8 @@ struct TextKey {
 using TextKeys = std::vector<TextKey, players::TableAllocator<TextKey>>;
 
 // The texts of a text column: the table's own lower-cased names where it can, else the texts to lower-case (guilds,
-// and names given by nameOf). Each row's text is looked up once, in table order, into its key, so that a sort
-// reads it from there wherever the row has moved.
+// and names given by nameOf). Rows' texts are looked up in table order and their addresses kept in the rows' keys,
+// so that a sort reads a text from there wherever its row has moved.
 class ColumnTexts {
 public:
     ColumnTexts(const players::PlayerTable& stats, int column, const NameText& nameOf)
