@@ -98,6 +98,19 @@ std::wstring WindowsPath(std::string_view path) {
     return wide.starts_with(L'\\') ? L"Z:" + wide : wide;
 }
 
+// Waits up to milliseconds for a started process to end, ending it otherwise, and lets go of its handles; its exit
+// code, or kNoExit.
+DWORD WaitAndClose(const PROCESS_INFORMATION& process, DWORD milliseconds) {
+    DWORD exitCode = kNoExit;
+    if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &exitCode);
+    else
+        TerminateProcess(process.hProcess, kNoExit);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exitCode;
+}
+
 // A port on 127.0.0.1 that nothing listens on: one the system gave a socket that is closed again.
 std::uint16_t ClosedPort() {
     WSADATA data;
@@ -131,14 +144,8 @@ DWORD RunCommandOnThisConsole(const std::wstring& arguments) {
     std::wstring commandLine = L"\"" + WindowsPath(VARKON_PLAYERS_EXE) + L"\" " + arguments;
     PROCESS_INFORMATION process = {};
     DWORD exitCode = kNoExit;
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process.hProcess, &exitCode);
-        else
-            TerminateProcess(process.hProcess, kNoExit);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        exitCode = WaitAndClose(process, 60000);
     CloseHandle(input);
     CloseHandle(output);
     return exitCode;
@@ -252,14 +259,8 @@ DWORD RunOnPseudoConsole(const std::wstring& arguments) {
     PROCESS_INFORMATION process = {};
     DWORD exitCode = kNoExit;
     if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                       nullptr, &startup.StartupInfo, &process)) {
-        if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process.hProcess, &exitCode);
-        else
-            TerminateProcess(process.hProcess, kNoExit);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+                       nullptr, &startup.StartupInfo, &process))
+        exitCode = WaitAndClose(process, 120000);
     DeleteProcThreadAttributeList(list);
     ClosePseudoConsole(console);
     CloseHandle(outputWrite);
