@@ -16,7 +16,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -321,20 +320,6 @@ void SplitRun(std::span<TextKey> run, std::span<TextKey> other, const ColumnText
         CompareRun(run, texts, offset, order);
 }
 
-// Runs one task on another thread and the other on this one, and returns when both are done; both run here, one
-// after the other, when no thread can be started.
-template <typename There, typename Here>
-void RunBeside(There there, Here here) {
-    std::thread thread;
-    try {
-        thread = std::thread(there);
-    } catch (const std::system_error&) {
-        there();
-    }
-    here();
-    if (thread.joinable()) thread.join();
-}
-
 // From this many rows on, a text sort is shared by two threads where the machine has two cores.
 constexpr std::size_t kSharedSortRows = 100'000;
 
@@ -348,8 +333,8 @@ void SortByTextBeside(const ColumnTexts& texts, std::span<const std::uint32_t> r
     const std::size_t half = count / 2;
     std::array<std::uint32_t, 256> firstCount{};
     std::array<std::uint32_t, 256> secondCount{};
-    RunBeside([&] { texts.countFirstBytes(rows, half, count, secondCount); },
-              [&] { texts.countFirstBytes(rows, 0, half, firstCount); });
+    platform::RunBeside([&] { texts.countFirstBytes(rows, half, count, secondCount); },
+                        [&] { texts.countFirstBytes(rows, 0, half, firstCount); });
     std::array<std::uint32_t, 256> firstStart;
     std::array<std::uint32_t, 256> secondStart;
     std::array<std::uint32_t, 257> partStart;
@@ -367,8 +352,8 @@ void SortByTextBeside(const ColumnTexts& texts, std::span<const std::uint32_t> r
     for (const std::uint32_t part : firstCount) firstKeys += part;
     std::uint32_t* const firstEmpties = order + sorted;
     std::uint32_t* const secondEmpties = firstEmpties + (half - firstKeys);
-    RunBeside([&] { texts.placeKeys(rows, half, count, keys.data(), secondStart, secondEmpties); },
-              [&] { texts.placeKeys(rows, 0, half, keys.data(), firstStart, firstEmpties); });
+    platform::RunBeside([&] { texts.placeKeys(rows, half, count, keys.data(), secondStart, secondEmpties); },
+                        [&] { texts.placeKeys(rows, 0, half, keys.data(), firstStart, firstEmpties); });
     // The parts from the first byte value on that holds the middle key go to the other thread.
     std::size_t middle = 0;
     while (middle < 256 && partStart[middle + 1] <= sorted / 2) ++middle;
@@ -391,15 +376,16 @@ void SortByTextBeside(const ColumnTexts& texts, std::span<const std::uint32_t> r
                          0, 1, order + from);
         }
     };
-    RunBeside([&] { splitParts(middle, 256, highScratch); }, [&] { splitParts(0, middle, lowScratch); });
+    platform::RunBeside([&] { splitParts(middle, 256, highScratch); }, [&] { splitParts(0, middle, lowScratch); });
 }
 
 // The text order of rows by a text column, written to order.
 void SortByText(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
-                const NameText& nameOf, std::uint32_t* order) {
+                const NameText& nameOf, SortThreads threads, std::uint32_t* order) {
     const ColumnTexts texts(stats, column, nameOf);
     // Edited names come from the caller, who reads them on this thread.
-    if (rows.size() >= kSharedSortRows && !nameOf && std::thread::hardware_concurrency() >= 2)
+    if (threads == SortThreads::Two && rows.size() >= kSharedSortRows && !nameOf &&
+        std::thread::hardware_concurrency() >= 2)
         return SortByTextBeside(texts, rows, order);
     TextKeys keys(rows.size());
     std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>> empties(rows.size());
@@ -609,11 +595,11 @@ FilterMatch MatchFilter(const players::PlayerTable& stats, const NameFilter& fil
 }
 
 void WriteSortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
-                      std::span<std::uint32_t> order, const NameText& nameOf) {
+                      std::span<std::uint32_t> order, const NameText& nameOf, SortThreads threads) {
     if (IsNumberColumn(column))
         SortByNumber(stats, rows, column, order.data());
     else if (IsColumn(column))
-        SortByText(stats, rows, column, nameOf, order.data());
+        SortByText(stats, rows, column, nameOf, threads, order.data());
     else
         std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(rows.size()), 0u);
 }

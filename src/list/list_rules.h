@@ -52,9 +52,14 @@ using NameText = std::function<std::string_view(std::uint32_t player)>;
 std::vector<std::uint32_t> SortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows,
                                        int column, const NameText& nameOf = {});
 
+// The threads a sort may take: another beside the caller's on a machine with two cores, or the caller's alone
+// (for a caller who keeps the other core busy meanwhile).
+enum class SortThreads { Two, One };
+
 // SortedOrder written to order[0, rows.size()); order may be longer.
 void WriteSortedOrder(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
-                      std::span<std::uint32_t> order, const NameText& nameOf = {});
+                      std::span<std::uint32_t> order, const NameText& nameOf = {},
+                      SortThreads threads = SortThreads::Two);
 
 // Whether ShownRows sorts by column: 0-4; with any other the rows stay in table order.
 constexpr bool IsSortColumn(int column) noexcept {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #if defined(_WIN32)
 #include "win/wide_text.h"
@@ -171,6 +173,17 @@ const char* FindBytes(std::string_view text, std::string_view needle) noexcept {
 #else
     return static_cast<const char*>(::memmem(text.data(), text.size(), needle.data(), needle.size()));
 #endif
+}
+
+void RunBeside(const std::function<void()>& there, const std::function<void()>& here) {
+    std::thread thread;
+    try {
+        thread = std::thread(there);
+    } catch (const std::system_error&) {
+        there();
+    }
+    here();
+    if (thread.joinable()) thread.join();
 }
 
 void* AllocateAligned(std::size_t alignment, std::size_t bytes) noexcept {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string_view>
 
 // What differs between the systems the program runs on, behind one contract each, so that the rest of the core
@@ -19,6 +20,9 @@ void* AllocateAligned(std::size_t alignment, std::size_t bytes) noexcept;
 void FreeAligned(void* block) noexcept;
 // Asks for the bytes from block on to be backed by huge pages where the system has them; only advice, the memory serves either way.
 void AdviseHugePages(void* block, std::size_t bytes) noexcept;
+
+// Runs there on another thread and here on this one, and returns when both are done; both run here, one after the other, when no thread can be started.
+void RunBeside(const std::function<void()>& there, const std::function<void()>& here);
 
 // The UTC calendar fields of time; all zero when the system cannot represent it.
 std::tm UtcCalendarTime(std::time_t time) noexcept;

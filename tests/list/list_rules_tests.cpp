@@ -683,6 +683,9 @@ TEST_P(SortedRuns, AgreeWithAPlainStableSort) {
                                 column) < 0;
         });
         EXPECT_EQ(SortedOrder(stats, AllRows(stats), column), expected) << "column " << column;
+        std::vector<std::uint32_t> oneThread(stats.size());
+        WriteSortedOrder(stats, AllRows(stats), column, oneThread, {}, varkon::list::SortThreads::One);
+        EXPECT_EQ(oneThread, expected) << "column " << column << " on one thread";
     }
 }
 
