@@ -118,14 +118,14 @@ void SortColumn(benchmark::State& state, int column) {
 
 #if defined(VARKON_PLAYERS_PROGRAM)
 constexpr std::size_t kCommandPlayers = 1'000'000;
-constexpr int kCommandRounds = 9;
+constexpr int kCommandRounds = 15;
 const std::array<const char*, 6> kCommandRuns = {"", "name", "karma", "kills", "fame", "guild"};
 // Every run's wall time in seconds, by its --sort ("" for none).
 std::map<std::string, std::vector<double>> g_commandSeconds;
 
 // The command as a user runs it, on a saved page of kCommandPlayers players with its output thrown away: every
-// iteration runs it without --sort and with each column one after another, so that a slow moment of the shared
-// machine falls on all of them alike.
+// iteration runs it without --sort and with each column one after another, each iteration starting one further
+// along, so that a slow moment of the shared machine falls on all of them alike.
 void PlayersCommand(benchmark::State& state) {
     const std::filesystem::path pagePath =
         std::filesystem::temp_directory_path() / ("varkon-bench-page-" + std::to_string(::getpid()) + ".txt");
@@ -136,8 +136,10 @@ void PlayersCommand(benchmark::State& state) {
     varkon::testsupport::ChildOptions options;
     options.outPath = "/dev/null";
     options.timeout = std::chrono::seconds(120);
+    std::size_t first = 0;
     for (auto _ : state) {
-        for (const std::string sort : kCommandRuns) {
+        for (std::size_t k = 0; k < kCommandRuns.size(); ++k) {
+            const std::string sort = kCommandRuns[(first + k) % kCommandRuns.size()];
             std::vector<std::string> args = {"--page", pagePath.string()};
             if (!sort.empty()) args.insert(args.end(), {"--sort", sort});
             const auto start = std::chrono::steady_clock::now();
@@ -147,12 +149,13 @@ void PlayersCommand(benchmark::State& state) {
             if (run.status != 0) state.SkipWithError(("varkon-players failed: " + run.err).c_str());
             g_commandSeconds[sort].push_back(seconds.count());
         }
+        ++first;
     }
     std::filesystem::remove(pagePath);
 }
 
-// The page faults of the command's own memory make its time move widely from run to run on a shared virtual
-// machine, sorted or not, so the ratios are of the medians; the fastest runs are printed beside them.
+// The speed of a shared virtual machine moves widely from run to run, sorted or not, so the ratios are of the
+// medians; the fastest runs are printed beside them.
 void PrintCommandSummary() {
     const auto none = g_commandSeconds.find("");
     if (none == g_commandSeconds.end() || none->second.empty()) return;

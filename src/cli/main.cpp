@@ -50,19 +50,21 @@ bool WriteOut(std::string_view text) {
 // What a fetched answer without a player table is told as: a failed fetch, not a server with nobody on it.
 constexpr const char* kNoTable = "no player table in the answer";
 
-// Prints the table of response; with needTable, an answer with no player table at all is exit 1 with kNoTable.
-int PrintTable(std::string response, const varkon::cli::Options& options, bool needTable) {
+// Prints the rows of stats that options ask for, in the format they ask for; a sort's large working memory comes
+// from blocks first (nullptr: none).
+int PrintTable(const varkon::players::PlayerTable& stats, const varkon::cli::Options& options,
+               varkon::players::TableBlockCache* blocks = nullptr) {
     using namespace varkon::cli;
-    bool holdsTable = true;
-    const varkon::players::PlayerTable stats = varkon::players::ParsePage(response, nullptr, &holdsTable);
-    if (needTable && !holdsTable) {
-        Complain(kNoTable);
+    const varkon::list::FilterMatch match = varkon::list::MatchFilter(stats, options.filter);
+    const auto write = [](std::string_view piece) { return varkon::platform::WriteText(stdout, piece); };
+    const bool written = varkon::list::IsSortColumn(options.sortColumn)
+                             ? WriteSortedTable(stats, match.rows, options.sortColumn, options.format, write, blocks)
+                             : WriteTable(stats, match.rows, options.format, write);
+    if (!written || std::fflush(stdout) != 0) {
+        Complain("standard output: write failed");
         return 1;
     }
-    // The table holds all it needs from the page, which goes before the output is built.
-    std::string().swap(response);
-    const std::vector<std::uint32_t> rows = varkon::list::ShownRows(stats, options.filter, options.sortColumn);
-    return WriteOut(options.format == OutputFormat::Json ? JsonTable(stats, rows) : TsvTable(stats, rows)) ? 0 : 1;
+    return 0;
 }
 
 #ifdef VARKON_PLAYERS_FETCH
@@ -116,7 +118,16 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
     } else {
         FetchedPage page = server.fetch(varkon::platform::IsTerminal(stderr));
         if (page.bytes) {
-            status = PrintTable(std::move(*page.bytes), options, true);
+            bool holdsTable = false;
+            const varkon::players::PlayerTable stats = varkon::players::ParsePage(*page.bytes, nullptr, &holdsTable);
+            // The table holds all it needs from the page, which goes before the output is made.
+            page.bytes.reset();
+            if (holdsTable) {
+                status = PrintTable(stats, options);
+            } else {
+                Complain(kNoTable);
+                status = 1;
+            }
         } else {
             Complain(page.error);
             status = 1;
@@ -145,12 +156,17 @@ int main(int argc, char** argv) {
     if (line.action == CommandLine::Action::UsageError) return UsageError(line.error);
     const Options& options = line.options;
     if (options.pagePath) {
-        PageFile page = ReadPageFile(*options.pagePath);
+        // Once the table is made, the page's memory serves the output.
+        varkon::players::TableBlockCache blocks;
+        PageFile page = ReadPageFile(*options.pagePath, kMaxPageFileBytes, &blocks);
         if (!page.ok) {
             Complain(PageFileName(*options.pagePath) + ": " + page.error);
             return 1;
         }
-        return PrintTable(std::move(page.bytes), options, false);
+        const varkon::players::PlayerTable stats =
+            varkon::players::ParsePage(std::string_view(page.bytes.data(), page.bytes.size()));
+        page = PageFile();
+        return PrintTable(stats, options, &blocks);
     }
 #ifdef VARKON_PLAYERS_FETCH
     return RunWithServer(argc, argv, options);

@@ -6,6 +6,7 @@
 #include "text/codepage1251.h"
 
 #include <ctime>
+#include <vector>
 
 namespace varkon::cli {
 namespace {
@@ -23,8 +24,13 @@ std::string ColumnsTsvHeader() {
     return out;
 }
 
+// Output text in the table's large blocks, for whole tables' lines: those of a million players take a few dozen
+// page faults instead of tens of thousands.
+using OutputText = std::basic_string<char, std::char_traits<char>, players::TableAllocator<char>>;
+
 // The fields of a player as one TSV line in column order, ending with LF; a number is its decimal text.
-void AppendTsvFields(std::string& out, const players::PlayerRecord& player) {
+template <typename Text>
+void AppendTsvFields(Text& out, const players::PlayerRecord& player) {
     for (const list::ColumnSpec& column : list::kColumns) {
         if (column.id != list::NameColumn) out += '\t';
         if (column.number != nullptr)
@@ -36,7 +42,8 @@ void AppendTsvFields(std::string& out, const players::PlayerRecord& player) {
 }
 
 // The members of a player's JSON object in column order, keyed by the columns' names, without the braces.
-void AppendJsonFields(std::string& out, const players::PlayerRecord& player) {
+template <typename Text>
+void AppendJsonFields(Text& out, const players::PlayerRecord& player) {
     for (const list::ColumnSpec& column : list::kColumns) {
         if (column.id != list::NameColumn) out += ", ";
         out += '"';
@@ -55,6 +62,77 @@ void PrefetchAhead(const players::PlayerTable& stats, std::span<const std::uint3
     constexpr std::size_t kAhead = 8;
     if (at + 2 * kAhead < rows.size()) stats.prefetchRecord(rows[at + 2 * kAhead]);
     if (at + kAhead < rows.size()) stats.prefetchTexts(rows[at + kAhead]);
+}
+
+// A table's output is its head, its rows' texts with a separator after each but the last, and its tail; a table
+// without rows is one text of its own.
+struct TableShape {
+    std::string_view head;
+    std::string_view between;
+    std::string_view tail;
+    std::string_view none;
+    void (*appendRow)(OutputText& out, const players::PlayerRecord& player);
+    std::size_t rowBytes; // about what a row's text takes, for room ahead
+};
+
+void AppendTsvRow(OutputText& out, const players::PlayerRecord& player) {
+    AppendTsvFields(out, player);
+}
+
+void AppendJsonRow(OutputText& out, const players::PlayerRecord& player) {
+    out += '{';
+    AppendJsonFields(out, player);
+    out += '}';
+}
+
+TableShape ShapeOf(OutputFormat format) {
+    static const std::string tsvHeader = ColumnsTsvHeader();
+    if (format == OutputFormat::Json) return {"[\n", ",\n", "\n]\n", "[]\n", AppendJsonRow, 120};
+    return {tsvHeader, "", "", tsvHeader, AppendTsvRow, 48};
+}
+
+// An empty buffer with room for a piece and its last line. One buffer is written again for every piece, so the
+// output of a million players never stands whole in memory.
+OutputText PieceBuffer() {
+    OutputText out;
+    out.reserve(kTablePieceBytes + 4096);
+    return out;
+}
+
+// Hands out on to write once it holds a piece's worth, and empties it; false when write failed.
+bool HandOnFullPiece(OutputText& out, const TablePieceWriter& write) {
+    if (out.size() < kTablePieceBytes) return true;
+    if (!write(out)) return false;
+    out.clear();
+    return true;
+}
+
+// The texts of rows end to end, in the order of the rows given: row k's from starts[k] to starts[k + 1].
+struct RowTexts {
+    OutputText lines;
+    std::vector<std::uint64_t, players::TableAllocator<std::uint64_t>> starts;
+};
+
+// Appends to out the texts of the rows at order's places, in that order, each followed by the table's separator
+// (the last by its tail), handing out on to write whenever it holds a piece's worth; false when write failed.
+bool GatherRows(const RowTexts& texts, std::span<const std::uint32_t> order, const TableShape& shape, OutputText& out,
+                const TablePieceWriter& write) {
+    // The places and texts lie anywhere in memory: each row's place is asked for first, then, once that has come,
+    // its text, a few rows ahead.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 2 * kAhead < order.size()) __builtin_prefetch(texts.starts.data() + order[i + 2 * kAhead]);
+        if (i + kAhead < order.size()) {
+            const std::uint32_t ahead = order[i + kAhead];
+            __builtin_prefetch(texts.lines.data() + texts.starts[ahead]);
+            __builtin_prefetch(texts.lines.data() + texts.starts[ahead + 1] - 1);
+        }
+        const std::uint32_t k = order[i];
+        out.append(texts.lines.data() + texts.starts[k], texts.starts[k + 1] - texts.starts[k]);
+        out += i + 1 < order.size() ? shape.between : shape.tail;
+        if (!HandOnFullPiece(out, write)) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -120,26 +198,43 @@ std::string JsonString(std::string_view cp1251) {
     return out;
 }
 
-std::string TsvTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows) {
-    std::string out = ColumnsTsvHeader();
+bool WriteTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, OutputFormat format,
+                const TablePieceWriter& write) {
+    const TableShape shape = ShapeOf(format);
+    if (rows.empty()) return write(shape.none);
+    OutputText out = PieceBuffer();
+    out += shape.head;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         PrefetchAhead(stats, rows, i);
-        AppendTsvFields(out, stats[rows[i]]);
+        shape.appendRow(out, stats[rows[i]]);
+        out += i + 1 < rows.size() ? shape.between : shape.tail;
+        if (!HandOnFullPiece(out, write)) return false;
     }
-    return out;
+    return write(out);
 }
 
-std::string JsonTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows) {
-    if (rows.empty()) return "[]\n";
-    std::string out = "[\n";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        PrefetchAhead(stats, rows, i);
-        out += '{';
-        AppendJsonFields(out, stats[rows[i]]);
-        out += i + 1 < rows.size() ? "},\n" : "}\n";
-    }
-    out += "]\n";
-    return out;
+bool WriteSortedTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
+                      OutputFormat format, const TablePieceWriter& write, players::TableBlockCache* blocks) {
+    const TableShape shape = ShapeOf(format);
+    if (rows.empty()) return write(shape.none);
+    // The lines, the largest part, take the caller's blocks first.
+    RowTexts texts{OutputText(players::TableAllocator<char>(blocks)), {}};
+    texts.starts.resize(rows.size() + 1);
+    std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>> order(rows.size());
+    const auto sort = [&] { list::WriteSortedOrder(stats, rows, column, order, {}, list::SortThreads::One); };
+    const auto makeTexts = [&] {
+        texts.lines.reserve(rows.size() * shape.rowBytes);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            PrefetchAhead(stats, rows, k);
+            texts.starts[k] = texts.lines.size();
+            shape.appendRow(texts.lines, stats[rows[k]]);
+        }
+        texts.starts[rows.size()] = texts.lines.size();
+    };
+    platform::RunBeside(sort, makeTexts);
+    OutputText out = PieceBuffer();
+    out += shape.head;
+    return GatherRows(texts, order, shape, out, write) && write(out);
 }
 
 std::string UtcTimeText(std::time_t time) {

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/cli_options.h"
 #include "cli/player_watch.h"
 #include "players/player_table.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,11 +23,19 @@ std::string TsvField(std::string_view cp1251);
 // A Windows-1251 text as a quoted JSON string in UTF-8: quote and backslash escaped, control bytes as \b \f \n \r \t or \u00XX.
 std::string JsonString(std::string_view cp1251);
 
-// The header line "name<TAB>karma<TAB>kills<TAB>fame<TAB>guild", then one line per row of stats in the given order; every line ends with LF.
-std::string TsvTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows);
+// Takes the next piece of a table's output; false when it could not, which ends the table there.
+using TablePieceWriter = std::function<bool(std::string_view piece)>;
 
-// One JSON array of {"name","karma","kills","fame","guild"} objects, one per row in the given order, numbers as JSON numbers; ends with LF.
-std::string JsonTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows);
+// The size from which a table's output is handed on: a piece is about this long and ends with a whole line.
+inline constexpr std::size_t kTablePieceBytes = std::size_t{64} << 10;
+
+// Hands write the table of rows (players of stats) in the given order, in pieces; false as soon as write is. TSV: the header line "name<TAB>karma<TAB>kills<TAB>fame<TAB>guild", then one line per row; JSON: one array of {"name","karma","kills","fame","guild"} objects, one per row and line, numbers as JSON numbers. Every line ends with LF.
+bool WriteTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, OutputFormat format,
+                const TablePieceWriter& write);
+
+// WriteTable of rows stably sorted by column 0-4 by the list's rules, its working memory's large blocks from blocks (nullptr: none). A row's line is the same in any order, so the lines are made while another thread sorts, then handed on in the sorted order.
+bool WriteSortedTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
+                      OutputFormat format, const TablePieceWriter& write, players::TableBlockCache* blocks = nullptr);
 
 // A moment in UTC, ISO 8601 to the second: "2026-12-15T07:05:09Z".
 std::string UtcTimeText(std::time_t time);

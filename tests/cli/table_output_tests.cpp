@@ -15,7 +15,9 @@
 
 namespace {
 
+using varkon::cli::OutputFormat;
 using varkon::players::PlayerTable;
+using namespace varkon::list;
 
 struct FieldCase {
     const char* name;
@@ -153,14 +155,34 @@ std::ostream& operator<<(std::ostream& out, const TableCase& c) {
 
 class TableTest : public testing::TestWithParam<TableCase> {};
 
+// The pieces a table was handed on in, joined.
+struct Written {
+    std::string text;
+    std::vector<std::size_t> pieceSizes;
+};
+
+// The table of rows as written: in the given order, or sorted by sortColumn when it is 0-4.
+Written Write(const PlayerTable& stats, const std::vector<std::uint32_t>& rows, OutputFormat format,
+              int sortColumn = -1) {
+    Written written;
+    const auto write = [&written](std::string_view piece) {
+        written.text += piece;
+        written.pieceSizes.push_back(piece.size());
+        return true;
+    };
+    const bool ok = sortColumn < 0 ? varkon::cli::WriteTable(stats, rows, format, write)
+                                   : varkon::cli::WriteSortedTable(stats, rows, sortColumn, format, write);
+    EXPECT_TRUE(ok);
+    return written;
+}
+
 TEST_P(TableTest, Tsv) {
-    EXPECT_EQ(varkon::cli::TsvTable(SampleStats(), GetParam().rows), GetParam().tsv);
+    EXPECT_EQ(Write(SampleStats(), GetParam().rows, OutputFormat::Tsv).text, GetParam().tsv);
 }
 
 TEST_P(TableTest, Json) {
-    EXPECT_EQ(varkon::cli::JsonTable(SampleStats(), GetParam().rows), GetParam().json);
+    EXPECT_EQ(Write(SampleStats(), GetParam().rows, OutputFormat::Json).text, GetParam().json);
 }
-
 const TableCase kTableCases[] = {
     {"NoRows", {}, "name\tkarma\tkills\tfame\tguild\n", "[]\n"},
     {"PageOrder",
@@ -189,6 +211,150 @@ const TableCase kTableCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableTest, testing::ValuesIn(kTableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A table of many pieces' worth whose rows each have a line of their own, so that a lost, repeated or misplaced
+// row or piece shows: player i is "Игрок<i>" with karma i, kills -i, fame 7 and guild "G".
+constexpr int kLongPlayers = 20000;
+
+PlayerTable LongTable() {
+    PlayerTable stats;
+    for (int i = 0; i < kLongPlayers; ++i) {
+        // Windows-1251, so that pieces also end beside two-byte characters.
+        varkon::players::AddPlayer(stats, "\xC8\xE3\xF0\xEE\xEA" + std::to_string(i), i, -i, 7, "G");
+    }
+    return stats;
+}
+
+std::string LongName(std::uint32_t i) {
+    return "\xD0\x98\xD0\xB3\xD1\x80\xD0\xBE\xD0\xBA" + std::to_string(i);
+}
+
+// The long table's text for players in the given order, written out here field by field.
+std::string LongText(const std::vector<std::uint32_t>& players, OutputFormat format) {
+    if (format == OutputFormat::Tsv) {
+        std::string tsv = "name\tkarma\tkills\tfame\tguild\n";
+        for (const std::uint32_t i : players)
+            tsv += LongName(i) + "\t" + std::to_string(i) + "\t" + std::to_string(-std::int64_t{i}) + "\t7\tG\n";
+        return tsv;
+    }
+    if (players.empty()) return "[]\n";
+    std::string json = "[\n";
+    for (std::size_t k = 0; k < players.size(); ++k) {
+        const std::uint32_t i = players[k];
+        json += "{\"name\": \"" + LongName(i) + "\", \"karma\": " + std::to_string(i) +
+                ", \"kills\": " + std::to_string(-std::int64_t{i}) + ", \"fame\": 7, \"guild\": \"G\"}" +
+                (k + 1 < players.size() ? ",\n" : "\n");
+    }
+    return json + "]\n";
+}
+
+std::vector<std::uint32_t> Players(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1) {
+    std::vector<std::uint32_t> players;
+    for (std::uint32_t i = from; i < to; i += step) players.push_back(i);
+    return players;
+}
+
+std::vector<std::uint32_t> Reversed(std::vector<std::uint32_t> players) {
+    std::reverse(players.begin(), players.end());
+    return players;
+}
+
+// The texts are the same; else where they first differ, rather than the whole of two long texts.
+void ExpectSameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return;
+    const auto differ = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const std::size_t at = static_cast<std::size_t>(differ.first - actual.begin());
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    ADD_FAILURE() << "texts of " << actual.size() << " and " << expected.size() << " bytes differ at byte " << at
+                  << ":\n  written:  " << testing::PrintToString(actual.substr(from, 80))
+                  << "\n  expected: " << testing::PrintToString(expected.substr(from, 80));
+}
+
+// Every piece ends with a whole line, and all but the last hold at least a piece's worth.
+void ExpectWholeLinePieces(const Written& written) {
+    ASSERT_GT(written.pieceSizes.size(), 2u);
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < written.pieceSizes.size(); ++k) {
+        end += written.pieceSizes[k];
+        if (k + 1 < written.pieceSizes.size()) {
+            EXPECT_GE(written.pieceSizes[k], varkon::cli::kTablePieceBytes) << "piece " << k;
+        }
+        EXPECT_EQ(written.text[end - 1], '\n') << "piece " << k;
+    }
+}
+
+struct LongCase {
+    const char* name;
+    std::vector<std::uint32_t> rows;
+    int sortColumn;                   // -1: the rows' own order
+    std::vector<std::uint32_t> shown; // the players of the expected output, in order
+};
+
+std::ostream& operator<<(std::ostream& out, const LongCase& c) {
+    return out << c.name;
+}
+
+// The players of the long table in the order of their names' texts: "0", "1", "10", "100", ...
+std::vector<std::uint32_t> ByNameText(std::vector<std::uint32_t> players) {
+    std::stable_sort(players.begin(), players.end(),
+                     [](std::uint32_t a, std::uint32_t b) { return std::to_string(a) < std::to_string(b); });
+    return players;
+}
+
+const LongCase kLongCases[] = {
+    {"PageOrder", Players(0, kLongPlayers), -1, Players(0, kLongPlayers)},
+    {"GivenOrder", Reversed(Players(0, kLongPlayers)), -1, Reversed(Players(0, kLongPlayers))},
+    {"ByKarmaGreatestFirst", Players(0, kLongPlayers), KarmaColumn, Reversed(Players(0, kLongPlayers))},
+    {"ByKills", Reversed(Players(0, kLongPlayers)), KillsColumn, Players(0, kLongPlayers)},
+    {"ByEqualFameKeepsTheGivenOrder", Reversed(Players(0, kLongPlayers)), FameColumn,
+     Reversed(Players(0, kLongPlayers))},
+    {"ByEqualGuildKeepsTheGivenOrder", Players(0, kLongPlayers), GuildColumn, Players(0, kLongPlayers)},
+    {"ByName", Players(0, kLongPlayers), NameColumn, ByNameText(Players(0, kLongPlayers))},
+    {"FilteredRowsByKarma", Players(1, kLongPlayers, 3), KarmaColumn, Reversed(Players(1, kLongPlayers, 3))},
+};
+
+class LongTableOutput : public testing::TestWithParam<LongCase> {};
+
+TEST_P(LongTableOutput, TsvComesInWholeLinePiecesThatJoinToTheTable) {
+    const LongCase& c = GetParam();
+    const Written written = Write(LongTable(), c.rows, OutputFormat::Tsv, c.sortColumn);
+    ExpectSameText(written.text, LongText(c.shown, OutputFormat::Tsv));
+    ExpectWholeLinePieces(written);
+}
+
+TEST_P(LongTableOutput, JsonComesInWholeLinePiecesThatJoinToTheTable) {
+    const LongCase& c = GetParam();
+    const Written written = Write(LongTable(), c.rows, OutputFormat::Json, c.sortColumn);
+    ExpectSameText(written.text, LongText(c.shown, OutputFormat::Json));
+    ExpectWholeLinePieces(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongTableOutput, testing::ValuesIn(kLongCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sorted table of no rows or of one is the same as an unsorted one.
+TEST(SortedTableOutput, NoRowsAndOneRow) {
+    const PlayerTable stats = LongTable();
+    for (const OutputFormat format : {OutputFormat::Tsv, OutputFormat::Json}) {
+        EXPECT_EQ(Write(stats, {}, format, NameColumn).text, LongText({}, format));
+        EXPECT_EQ(Write(stats, {42}, format, KarmaColumn).text, LongText({42}, format));
+    }
+}
+
+TEST(TableOutput, AFailedWriteEndsTheTable) {
+    const PlayerTable stats = LongTable();
+    const std::vector<std::uint32_t> rows = Players(0, kLongPlayers);
+    for (const OutputFormat format : {OutputFormat::Tsv, OutputFormat::Json}) {
+        for (const int sortColumn : {-1, int{NameColumn}, int{KarmaColumn}}) {
+            int calls = 0;
+            const auto write = [&calls](std::string_view) { return ++calls < 2; };
+            const bool ok = sortColumn < 0 ? varkon::cli::WriteTable(stats, rows, format, write)
+                                           : varkon::cli::WriteSortedTable(stats, rows, sortColumn, format, write);
+            EXPECT_FALSE(ok) << "column " << sortColumn;
+            EXPECT_EQ(calls, 2) << "column " << sortColumn;
+        }
+    }
+}
 
 TEST(UtcTimeText, IsIso8601ToTheSecondWithZ) {
     const std::pair<std::time_t, const char*> cases[] = {
