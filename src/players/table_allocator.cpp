@@ -24,14 +24,14 @@ TableBlockCache::~TableBlockCache() {
 
 void* TableBlockCache::take(std::size_t size) noexcept {
     const std::lock_guard lock(m_mutex);
-    std::size_t best = m_count;
-    for (std::size_t k = m_count; k-- > 0;)
-        if (m_blocks[k].size >= size && (best == m_count || m_blocks[k].size < m_blocks[best].size)) best = k;
-    if (best == m_count) return nullptr;
-    void* block = m_blocks[best].block;
-    std::copy(m_blocks + best + 1, m_blocks + m_count, m_blocks + best);
-    --m_count;
-    return block;
+    for (std::size_t k = m_count; k-- > 0;) {
+        if (m_blocks[k].size != size) continue;
+        void* block = m_blocks[k].block;
+        std::copy(m_blocks + k + 1, m_blocks + m_count, m_blocks + k);
+        --m_count;
+        return block;
+    }
+    return nullptr;
 }
 
 void TableBlockCache::keep(void* block, std::size_t size) noexcept {

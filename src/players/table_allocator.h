@@ -16,9 +16,7 @@ inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
 
 // The large blocks that the tables built with this cache gave back, kept for the next table: whoever reads page
 // after page then writes each table into memory it already has, instead of pages the system must find and zero
-// one by one. Any other storage over these allocators may use it too, such as a page's bytes whose memory then
-// serves what is made from the page. It must outlive every container using it; it may be used from several
-// threads at once.
+// one by one. It must outlive every table built with it; it may be used from several threads at once.
 class TableBlockCache {
 public:
     TableBlockCache() = default;
@@ -27,8 +25,7 @@ public:
     // Gives every kept block back to the system.
     ~TableBlockCache();
 
-    // The smallest kept block of at least size bytes (of those, the one given back last), taken out of the cache,
-    // or nullptr. A larger block serves as one of size from then on.
+    // The block of exactly size bytes given back last, taken out of the cache, or nullptr.
     void* take(std::size_t size) noexcept;
     // Keeps a large block of size bytes, giving the one kept longest back to the system when all places are taken.
     void keep(void* block, std::size_t size) noexcept;

@@ -76,26 +76,6 @@ TEST(TableBlock, ALargeBlockGivenBackServesTheNextOfItsSize) {
     FreeTableBlock(third, 3 * kLargeBlockBytes, &cache);
 }
 
-// With no block of its size kept, a request takes the smallest kept block that holds it, so that a page's memory
-// serves what is made from the page; a block too small for it stays.
-TEST(TableBlock, ARequestTakesTheSmallestKeptBlockThatHoldsIt) {
-    TableBlockCache cache;
-    void* large = AllocateTableBlock(8 * kLargeBlockBytes, &cache);
-    void* middle = AllocateTableBlock(4 * kLargeBlockBytes, &cache);
-    void* small = AllocateTableBlock(kLargeBlockBytes, &cache);
-    FreeTableBlock(middle, 4 * kLargeBlockBytes, &cache);
-    FreeTableBlock(large, 8 * kLargeBlockBytes, &cache);
-    FreeTableBlock(small, kLargeBlockBytes, &cache);
-    void* taken[] = {cache.take(2 * kLargeBlockBytes), cache.take(2 * kLargeBlockBytes),
-                     cache.take(2 * kLargeBlockBytes), cache.take(kLargeBlockBytes)};
-    EXPECT_EQ(taken[0], middle);
-    EXPECT_EQ(taken[1], large);
-    EXPECT_EQ(taken[2], nullptr);
-    EXPECT_EQ(taken[3], small);
-    for (void* block : taken)
-        if (block != nullptr) FreeTableBlock(block, kLargeBlockBytes);
-}
-
 // A cache holds one table's four buffers: the block given back last comes out first, and a fifth block pushes
 // out the one kept longest.
 TEST(TableBlock, ACacheKeepsTheLastFourBlocks) {
