@@ -50,15 +50,13 @@ bool WriteOut(std::string_view text) {
 // What a fetched answer without a player table is told as: a failed fetch, not a server with nobody on it.
 constexpr const char* kNoTable = "no player table in the answer";
 
-// Prints the rows of stats that options ask for, in the format they ask for; a sort's large working memory comes
-// from blocks first (nullptr: none).
-int PrintTable(const varkon::players::PlayerTable& stats, const varkon::cli::Options& options,
-               varkon::players::TableBlockCache* blocks = nullptr) {
+// Prints the rows of stats that options ask for, in the format they ask for.
+int PrintTable(const varkon::players::PlayerTable& stats, const varkon::cli::Options& options) {
     using namespace varkon::cli;
     const varkon::list::FilterMatch match = varkon::list::MatchFilter(stats, options.filter);
     const auto write = [](std::string_view piece) { return varkon::platform::WriteText(stdout, piece); };
     const bool written = varkon::list::IsSortColumn(options.sortColumn)
-                             ? WriteSortedTable(stats, match.rows, options.sortColumn, options.format, write, blocks)
+                             ? WriteSortedTable(stats, match.rows, options.sortColumn, options.format, write)
                              : WriteTable(stats, match.rows, options.format, write);
     if (!written || std::fflush(stdout) != 0) {
         Complain("standard output: write failed");
@@ -156,17 +154,16 @@ int main(int argc, char** argv) {
     if (line.action == CommandLine::Action::UsageError) return UsageError(line.error);
     const Options& options = line.options;
     if (options.pagePath) {
-        // Once the table is made, the page's memory serves the output.
-        varkon::players::TableBlockCache blocks;
-        PageFile page = ReadPageFile(*options.pagePath, kMaxPageFileBytes, &blocks);
+        PageFile page = ReadPageFile(*options.pagePath);
         if (!page.ok) {
             Complain(PageFileName(*options.pagePath) + ": " + page.error);
             return 1;
         }
         const varkon::players::PlayerTable stats =
             varkon::players::ParsePage(std::string_view(page.bytes.data(), page.bytes.size()));
+        // The table holds all it needs from the page, which goes before the output is made.
         page = PageFile();
-        return PrintTable(stats, options, &blocks);
+        return PrintTable(stats, options);
     }
 #ifdef VARKON_PLAYERS_FETCH
     return RunWithServer(argc, argv, options);

@@ -20,9 +20,8 @@ std::string SizeText(std::size_t bytes) {
 
 } // namespace
 
-PageFile ReadPageFile(const std::string& path, std::size_t maxBytes, players::TableBlockCache* blocks) {
+PageFile ReadPageFile(const std::string& path, std::size_t maxBytes) {
     PageFile page;
-    page.bytes = decltype(page.bytes)(players::TableAllocator<char>(blocks));
     const bool standardInput = path == "-";
     if (standardInput) platform::SetBinaryMode(stdin);
     std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");

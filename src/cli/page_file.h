@@ -20,9 +20,8 @@ struct PageFile {
     std::string error; // the reason, e.g. "No such file or directory"
 };
 
-// Reads a whole file as bytes ("-" reads standard input), at most maxBytes of it, into blocks from blocks (nullptr: none): a longer input or an empty one is an error and gives no bytes.
-PageFile ReadPageFile(const std::string& path, std::size_t maxBytes = kMaxPageFileBytes,
-                      players::TableBlockCache* blocks = nullptr);
+// Reads a whole file as bytes ("-" reads standard input), at most maxBytes of it: a longer input or an empty one is an error and gives no bytes.
+PageFile ReadPageFile(const std::string& path, std::size_t maxBytes = kMaxPageFileBytes);
 
 // The name of a --page value in messages: "standard input" for "-", else the path itself.
 std::string PageFileName(const std::string& path);

@@ -214,11 +214,10 @@ bool WriteTable(const players::PlayerTable& stats, std::span<const std::uint32_t
 }
 
 bool WriteSortedTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
-                      OutputFormat format, const TablePieceWriter& write, players::TableBlockCache* blocks) {
+                      OutputFormat format, const TablePieceWriter& write) {
     const TableShape shape = ShapeOf(format);
     if (rows.empty()) return write(shape.none);
-    // The lines, the largest part, take the caller's blocks first.
-    RowTexts texts{OutputText(players::TableAllocator<char>(blocks)), {}};
+    RowTexts texts;
     texts.starts.resize(rows.size() + 1);
     std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>> order(rows.size());
     const auto sort = [&] { list::WriteSortedOrder(stats, rows, column, order, {}, list::SortThreads::One); };

@@ -33,9 +33,9 @@ inline constexpr std::size_t kTablePieceBytes = std::size_t{64} << 10;
 bool WriteTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, OutputFormat format,
                 const TablePieceWriter& write);
 
-// WriteTable of rows stably sorted by column 0-4 by the list's rules, its working memory's large blocks from blocks (nullptr: none). A row's line is the same in any order, so the lines are made while another thread sorts, then handed on in the sorted order.
+// WriteTable of rows stably sorted by column 0-4 by the list's rules. A row's line is the same in any order, so the lines are made while another thread sorts, then handed on in the sorted order.
 bool WriteSortedTable(const players::PlayerTable& stats, std::span<const std::uint32_t> rows, int column,
-                      OutputFormat format, const TablePieceWriter& write, players::TableBlockCache* blocks = nullptr);
+                      OutputFormat format, const TablePieceWriter& write);
 
 // A moment in UTC, ISO 8601 to the second: "2026-12-15T07:05:09Z".
 std::string UtcTimeText(std::time_t time);
