@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -128,6 +132,38 @@ TEST(HugePages, AdviceKeepsTheBytes) {
     for (std::size_t i = 0; i < kBytes; i += 4096) changed += block[i] != static_cast<unsigned char>(i / 4096 + 1);
     EXPECT_EQ(changed, 0u);
     varkon::platform::FreeAligned(block);
+}
+
+// Both tasks run at the same time, the second on the caller's thread, and the call returns once both are done:
+// each task waits for a sign from the other, which only tasks running side by side can give each other.
+TEST(RunBeside, RunsBothTasksAtOnceAndReturnsWhenBothAreDone) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool thereStarted = false;
+    bool hereStarted = false;
+    bool thereSaw = false;
+    bool hereSaw = false;
+    std::thread::id thereThread;
+    std::thread::id hereThread;
+    const auto signalAndWait = [&](bool& mine, const bool& other, bool& saw) {
+        std::unique_lock lock(mutex);
+        mine = true;
+        changed.notify_all();
+        saw = changed.wait_for(lock, std::chrono::seconds(20), [&] { return other; });
+    };
+    varkon::platform::RunBeside(
+        [&] {
+            thereThread = std::this_thread::get_id();
+            signalAndWait(thereStarted, hereStarted, thereSaw);
+        },
+        [&] {
+            hereThread = std::this_thread::get_id();
+            signalAndWait(hereStarted, thereStarted, hereSaw);
+        });
+    EXPECT_TRUE(thereSaw);
+    EXPECT_TRUE(hereSaw);
+    EXPECT_EQ(hereThread, std::this_thread::get_id());
+    EXPECT_NE(thereThread, std::this_thread::get_id());
 }
 
 struct TimeCase {
