@@ -2,11 +2,11 @@
 // The command's status page on Windows: fetches over real TCP on 127.0.0.1 from a server on a
 // thread of the test, time-outs kept by the message loop, and Ctrl+C ending a fetch or a wait.
 #include "cli/server_page.h"
+#include "loopback_listener.h"
 
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
 
 #include <chrono>
 #include <cstdint>
@@ -33,23 +33,12 @@ struct Answer {
 class TestServer {
 public:
     explicit TestServer(std::vector<Answer> answers) : m_answers(std::move(answers)) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        int length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        listen(m_listener, 4);
+        port = m_listener.port();
         m_thread = std::thread([this] { serve(); });
     }
     ~TestServer() {
-        closesocket(m_listener);
+        m_listener.close();
         m_thread.join();
-        WSACleanup();
     }
 
     std::uint16_t port = 0;
@@ -58,21 +47,15 @@ public:
 private:
     void serve() {
         for (const Answer& answer : m_answers) {
-            const SOCKET peer = accept(m_listener, nullptr, nullptr);
+            const SOCKET peer = accept(m_listener.socket(), nullptr, nullptr);
             if (peer == INVALID_SOCKET) return;
-            std::string request;
-            char buffer[512];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const int count = recv(peer, buffer, sizeof buffer, 0);
-                if (count <= 0) break;
-                request.append(buffer, static_cast<std::size_t>(count));
-            }
-            requests.push_back(request);
+            requests.push_back(ReadRequest(peer));
             for (const std::string& piece : answer.pieces) {
                 send(peer, piece.data(), static_cast<int>(piece.size()), 0);
                 std::this_thread::sleep_for(30ms);
             }
             if (answer.hold) {
+                char buffer[512];
                 while (recv(peer, buffer, sizeof buffer, 0) > 0) {
                 }
             }
@@ -81,7 +64,7 @@ private:
     }
 
     std::vector<Answer> m_answers;
-    SOCKET m_listener = INVALID_SOCKET;
+    LoopbackListener m_listener;
     std::thread m_thread;
 };
 

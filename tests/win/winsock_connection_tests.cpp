@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fetch/fetch_machine.h"
+#include "loopback_listener.h"
 #include "win/winsock_connection.h"
 
 #include <gtest/gtest.h>
@@ -64,40 +65,6 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-// A listening socket on 127.0.0.1 with a port of the system's choice.
-struct Listener {
-    SOCKET socket = INVALID_SOCKET;
-    std::uint16_t port = 0;
-    Listener() {
-        socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        int length = sizeof address;
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        listen(socket, 4);
-    }
-    ~Listener() { close(); }
-    void close() {
-        if (socket != INVALID_SOCKET) closesocket(socket);
-        socket = INVALID_SOCKET;
-    }
-};
-
-// Reads the request up to its empty line.
-std::string ReadRequest(SOCKET peer) {
-    std::string request;
-    char buffer[512];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-        const int count = recv(peer, buffer, sizeof buffer, 0);
-        if (count <= 0) break;
-        request.append(buffer, static_cast<std::size_t>(count));
-    }
-    return request;
-}
-
 class WinsockConnectionTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -108,11 +75,11 @@ protected:
 };
 
 TEST_F(WinsockConnectionTest, FetchesAPageSentInPiecesAndClosed) {
-    Listener listener;
+    LoopbackListener listener;
     const std::vector<std::string> pieces = {"HTTP/1.0 200 OK\r\n\r\n", "<table><tr ><td>Bob", "</td></tr></table>"};
     std::string request;
     std::thread server([&] {
-        const SOCKET peer = accept(listener.socket, nullptr, nullptr);
+        const SOCKET peer = accept(listener.socket(), nullptr, nullptr);
         request = ReadRequest(peer);
         for (const std::string& piece : pieces) {
             send(peer, piece.data(), static_cast<int>(piece.size()), 0);
@@ -122,7 +89,7 @@ TEST_F(WinsockConnectionTest, FetchesAPageSentInPiecesAndClosed) {
     });
     varkon::win::WinsockConnection connection;
     Recorder recorder(connection);
-    FetchMachine machine({"127.0.0.1", listener.port}, recorder);
+    FetchMachine machine({"127.0.0.1", listener.port()}, recorder);
     connection.setEventSink(&machine);
     machine.handle(varkon::fetch::event::RefreshOrStop{});
     const bool ended = PumpUntil([&] { return recorder.ended > 0; });
@@ -142,8 +109,8 @@ TEST_F(WinsockConnectionTest, FetchesAPageSentInPiecesAndClosed) {
 }
 
 TEST_F(WinsockConnectionTest, ARefusedConnectionReportsCode10061) {
-    Listener listener;
-    const std::uint16_t port = listener.port;
+    LoopbackListener listener;
+    const std::uint16_t port = listener.port();
     listener.close();
     varkon::win::WinsockConnection connection;
     Recorder recorder(connection);
@@ -158,10 +125,10 @@ TEST_F(WinsockConnectionTest, ARefusedConnectionReportsCode10061) {
 }
 
 TEST_F(WinsockConnectionTest, StoppingDuringTheTransferClosesWithoutAPage) {
-    Listener listener;
+    LoopbackListener listener;
     std::string afterStop;
     std::thread server([&] {
-        const SOCKET peer = accept(listener.socket, nullptr, nullptr);
+        const SOCKET peer = accept(listener.socket(), nullptr, nullptr);
         ReadRequest(peer);
         send(peer, "partial", 7, 0);
         // The client's close ends the wait: recv answers 0 or an error.
@@ -172,7 +139,7 @@ TEST_F(WinsockConnectionTest, StoppingDuringTheTransferClosesWithoutAPage) {
     });
     varkon::win::WinsockConnection connection;
     Recorder recorder(connection);
-    FetchMachine machine({"127.0.0.1", listener.port}, recorder);
+    FetchMachine machine({"127.0.0.1", listener.port()}, recorder);
     connection.setEventSink(&machine);
     recorder.onAction = [&](const FetchAction& action) {
         const auto* shown = std::get_if<action::ShowStatus>(&action);
@@ -211,8 +178,8 @@ TEST_F(WinsockConnectionTest, ALookupAnswersWithTheAddress) {
 }
 
 TEST_F(WinsockConnectionTest, AGivenUpLookupOrConnectionSaysNothing) {
-    Listener listener;
-    const std::uint16_t port = listener.port;
+    LoopbackListener listener;
+    const std::uint16_t port = listener.port();
     listener.close();
     varkon::win::WinsockConnection connection;
     EventLog log;
