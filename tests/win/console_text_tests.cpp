@@ -2,6 +2,7 @@
 // The command's text on Windows: characters on a console whatever its code page, the UTF-8 bytes
 // unchanged on a file, a pipe or the null device. The console cases run in a process of this program's
 // own on a pseudo console, which needs no display, and read back what the console shows.
+#include "loopback_listener.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -111,20 +112,10 @@ DWORD WaitAndClose(const PROCESS_INFORMATION& process, DWORD milliseconds) {
     return exitCode;
 }
 
-// A port on 127.0.0.1 that nothing listens on: one the system gave a socket that is closed again.
+// A port on 127.0.0.1 that nothing listens on: one the system gave a listener that is closed again.
 std::uint16_t ClosedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    closesocket(probe);
-    WSACleanup();
-    return ntohs(address.sin_port);
+    const LoopbackListener gone;
+    return gone.port();
 }
 
 // Runs varkon-players with arguments on the console of this process, its standard streams on the console

@@ -70,8 +70,8 @@ private:
 
 // A port on 127.0.0.1 where nobody listens.
 std::uint16_t RefusingPort() {
-    const TestServer gone({});
-    return gone.port;
+    const LoopbackListener gone;
+    return gone.port();
 }
 
 // A ServerPage for 127.0.0.1 on port.
