@@ -11,7 +11,9 @@
 #include "list/player_list_view.h"
 #include "page_generator.h"
 #include "players/page_parser.h"
+#include "report/error_reporter.h"
 #include "text/qstring1251.h"
+#include "window/window_state.h"
 
 #include <QApplication>
 #include <QSortFilterProxyModel>
@@ -90,14 +92,24 @@ void Record(benchmark::State& state, const char* name, double seconds) {
     g_samples[name].push_back(seconds);
 }
 
-// Ours: the list model and view of the program.
+// Ours: the window state, and the list model and view of the program over it.
 struct OurList {
     explicit OurList(PlayerTable players) {
         view.setModel(&model);
-        model.setTable(std::move(players));
+        state.showTable(std::move(players));
         ShowList(view);
     }
-    varkon::list::PlayerListModel model;
+    // The filter typed (UTF-8) with the rows sorted by sortColumn (-1: page order), as the window fills them.
+    void fill(std::string_view filter, int sortColumn) {
+        state.sortBy(sortColumn);
+        state.setFilterText(filter);
+    }
+    class NoErrors : public varkon::report::ErrorReporter {
+    public:
+        void reportError(const std::string&) override {}
+    } errors;
+    varkon::window::WindowState state{errors};
+    varkon::list::PlayerListModel model{state};
     varkon::list::PlayerListView view;
 };
 
@@ -202,7 +214,7 @@ void OursTyping(benchmark::State& state, const char* name, PlayerTable stats) {
     std::size_t next = 0;
     for (auto _ : state) {
         const std::string& filter = kTyping[next++ % kTyping.size()];
-        Record(state, name, Keystroke(list.view, [&] { list.model.fillList(varkon::list::FilterOfUtf8(filter), -1); }));
+        Record(state, name, Keystroke(list.view, [&] { list.fill(filter, -1); }));
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
@@ -238,9 +250,9 @@ void BM_TreeWidgetTyping(benchmark::State& state) {
 void OursClearFilter(benchmark::State& state, const char* name, PlayerTable stats) {
     OurList list(std::move(stats));
     for (auto _ : state) {
-        list.model.fillList(varkon::list::FilterOfUtf8("mor"), -1);
+        list.fill("mor", -1);
         QApplication::processEvents();
-        Record(state, name, Keystroke(list.view, [&] { list.model.fillList(varkon::list::FilterOfUtf8(""), -1); }));
+        Record(state, name, Keystroke(list.view, [&] { list.fill("", -1); }));
     }
 }
 
@@ -274,33 +286,32 @@ void OursFirstSort(benchmark::State& state, int column, std::size_t players) {
     const std::string name = SortName("OursFirstSort", column, players);
     for (auto _ : state) {
         state.PauseTiming();
-        list.model.setTable(PlayerTable(source));
+        list.state.showTable(PlayerTable(source));
         QApplication::processEvents();
         state.ResumeTiming();
-        Record(state, name.c_str(), Keystroke(list.view, [&] { list.model.sortRows(column); }));
+        Record(state, name.c_str(), Keystroke(list.view, [&] { list.state.sortBy(column); }));
     }
 }
 
 // A second click on the column the list is sorted by.
 void OursRepeatedSort(benchmark::State& state, int column, std::size_t players) {
     OurList list{PlayerTable(players == kManyPlayers ? ManyPlayers() : Players())};
-    list.model.sortRows(column);
+    list.state.sortBy(column);
     QApplication::processEvents();
     const std::string name = SortName("OursRepeatedSort", column, players);
-    for (auto _ : state) Record(state, name.c_str(), Keystroke(list.view, [&] { list.model.sortRows(column); }));
+    for (auto _ : state) Record(state, name.c_str(), Keystroke(list.view, [&] { list.state.sortBy(column); }));
 }
 
 // Typing the filter while the list is sorted by a column.
 void OursTypingSorted(benchmark::State& state, int column, std::size_t players) {
     OurList list{PlayerTable(players == kManyPlayers ? ManyPlayers() : Players())};
-    list.model.fillList(varkon::list::FilterOfUtf8(""), column);
+    list.fill("", column);
     QApplication::processEvents();
     const std::string name = SortName("OursTypingSorted", column, players);
     std::size_t next = 0;
     for (auto _ : state) {
         const std::string& filter = kTyping[next++ % kTyping.size()];
-        Record(state, name.c_str(),
-               Keystroke(list.view, [&] { list.model.fillList(varkon::list::FilterOfUtf8(filter), column); }));
+        Record(state, name.c_str(), Keystroke(list.view, [&] { list.fill(filter, column); }));
     }
 }
 
@@ -416,8 +427,8 @@ void BM_SortPeak1M(benchmark::State& state) {
     OurList list(MakeStats(kManyPlayers));
     for (auto _ : state)
         for (int column = 0; column < varkon::list::kColumnCount; ++column) {
-            list.model.fillList(varkon::list::FilterOfUtf8(""), -1);
-            list.model.sortRows(column);
+            list.fill("", -1);
+            list.state.sortBy(column);
         }
     g_sortPeakMegabytes = PeakMegabytes();
     state.counters["peak_MB"] = g_sortPeakMegabytes;

@@ -59,7 +59,7 @@ enum class Phase { Idle, Opening, Connecting, Receiving, Closing, Stopped };
 
 class Schedule : public varkon::fetch::ActionSink {
 public:
-    explicit Schedule(FuzzedDataProvider& input) : m_input(input), m_fetch(Endpoint{kHost, 80}, *this) {
+    explicit Schedule(FuzzedDataProvider& input) : m_input(input), m_fetch(Endpoint{kHost, 80}, m_network, *this) {
         m_network.setAddress(kAddress);
         m_network.setEventSink(&m_fetch);
     }
@@ -74,11 +74,8 @@ public:
     }
 
 private:
+    // The shown side of the fetch; the connection's actions go to the network.
     void carryOut(const FetchAction& carried) override {
-        if (varkon::fetch::IsConnectionAction(carried)) {
-            m_network.carryOut(carried);
-            return;
-        }
         std::visit(
             [this](const auto& a) {
                 using A = std::decay_t<decltype(a)>;
@@ -93,7 +90,7 @@ private:
                 else if constexpr (std::is_same_v<A, action::ReportError>)
                     reportError(a.text);
                 else
-                    Check(false, "a timer without a time-out");
+                    Check(false, "a connection's action reached the shown side");
             },
             carried);
     }
@@ -156,6 +153,7 @@ private:
     // Where the fetch stands between steps.
     void checkState() {
         Check(m_network.openConnections() <= 1, "more than one connection open");
+        Check(m_network.timerActions() == 0, "a timer without a time-out");
         Check(m_fetch.pageBuffer().size() <= FetchMachine::kMaxPageBytes, "the page buffer passed its bound");
         Check(m_fetch.pageBuffer() == m_expectedBuffer,
               "the page buffer changed without a data text or was not emptied");

@@ -4,10 +4,9 @@
 #include "app/count_item_accessible.h"
 #include "app/filter_edit.h"
 #include "app/main_menu_bar.h"
-#include "fetch/status_fetch.h"
+#include "fetch/client_socket.h"
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"
-#include "players/page_parser.h"
 #include "window/window_layout.h"
 #include "window/window_placement.h"
 
@@ -45,10 +44,12 @@ QString Text(const char* utf8) {
 
 } // namespace
 
-MainWindow::MainWindow(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent)
+    : QMainWindow(parent), m_state(errors) {
     setObjectName(QStringLiteral("mainWindow"));
-    m_fetch = new fetch::StatusFetch(std::move(server), errors, this);
-    m_fetch->setObjectName(QStringLiteral("StatusFetch"));
+    m_socket = new fetch::ClientSocket(this);
+    m_machine = std::make_unique<fetch::FetchMachine>(std::move(server), *m_socket, m_state);
+    m_socket->setEventSink(m_machine.get());
     buildLayout();
     connectHandlers();
     qApp->installEventFilter(this);
@@ -56,6 +57,8 @@ MainWindow::MainWindow(fetch::Endpoint server, report::ErrorReporter& errors, QW
 
 MainWindow::~MainWindow() {
     shutDown();
+    // The socket goes before the machine it reports to.
+    delete m_socket;
 }
 
 void MainWindow::buildLayout() {
@@ -98,7 +101,7 @@ void MainWindow::buildLayout() {
     row->addWidget(m_edit);
     column->addWidget(m_panel);
 
-    m_model = new list::PlayerListModel(this);
+    m_model = new list::PlayerListModel(m_state, this);
     m_model->setObjectName(QStringLiteral("playerListModel"));
     m_list = new list::PlayerListView(client);
     m_list->setObjectName(QStringLiteral("playerList"));
@@ -141,17 +144,11 @@ void MainWindow::connectHandlers() {
     connect(m_exit, &QAction::triggered, this, &MainWindow::askToExit);
     connect(m_edit, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
-    connect(m_fetch, &fetch::StatusFetch::fetchStarting, this, [this] { m_sortColumn = -1; });
-    connect(m_fetch, &fetch::StatusFetch::statusText, this, &MainWindow::showStatusText);
-    connect(m_fetch, &fetch::StatusFetch::pageReceived, this, &MainWindow::processPage);
-}
-
-const players::PlayerTable& MainWindow::stats() const {
-    return m_model->table();
+    m_state.addView(this);
 }
 
 void MainWindow::refreshOrStop() {
-    m_fetch->refreshOrStop();
+    m_machine->handle(fetch::event::RefreshOrStop{});
 }
 
 void MainWindow::askToExit() {
@@ -163,41 +160,25 @@ void MainWindow::askToExit() {
     if (question.exec() == QMessageBox::Yes) close();
 }
 
-void MainWindow::fillList(bool sorted) {
-    m_model->fillList(list::FilterOfUtf8(m_edit->text().toStdString()), sorted ? m_sortColumn : -1);
-}
-
-void MainWindow::applyFilter() {
-    fillList(true);
-    showCount();
-}
-
-void MainWindow::showTable(players::PlayerTable&& stats) {
-    m_model->setTable(std::move(stats), list::FilterOfUtf8(m_edit->text().toStdString()), -1);
-    showStatusText({});
-    showCount();
-}
-
 void MainWindow::sortByColumn(int column) {
-    m_sortColumn = column;
-    m_model->sortRows(column);
+    m_state.sortBy(column);
 }
 
 void MainWindow::filterTextChanged() {
-    applyFilter();
+    m_state.setFilterText(m_edit->text().toStdString());
 }
 
-void MainWindow::processPage(const std::string& page) {
-    showTable(players::ParsePage(page, &m_model->tableBlocks()));
+void MainWindow::statusChanged(const std::string& utf8) {
+    if (!m_shutDown) m_statusText->setText(QString::fromStdString(utf8));
 }
 
-void MainWindow::showStatusText(const std::string& utf8) {
-    m_statusText->setText(QString::fromStdString(utf8));
-}
-
-void MainWindow::showCount() {
-    m_countItem->setText(QString::number(m_model->rowCount()));
+void MainWindow::countChanged(const std::string& utf8) {
+    m_countItem->setText(QString::fromStdString(utf8));
     m_mainMenu->repaint();
+}
+
+void MainWindow::sortIndicatorChanged(int column) {
+    m_list->showSortIndicator(column);
 }
 
 bool MainWindow::isOwnFocus(QObject* watched) const {
@@ -227,17 +208,20 @@ void MainWindow::handleKeyRelease(const QKeyEvent& key) {
 
 bool MainWindow::handleTypedKey(const QKeyEvent& key) {
     if (key.text().isEmpty() || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return false;
-    if (focusWidget() == m_edit) return false;
-    // On the menu bar Escape and Enter belong to the bar; a character leaves it and starts a filter.
-    if (focusWidget() == m_mainMenu && key.text().front().unicode() < 32) return false;
+    const window::FocusPlace where = focusWidget() == m_edit       ? window::FocusPlace::FilterBox
+                                     : focusWidget() == m_mainMenu ? window::FocusPlace::MenuBar
+                                                                   : window::FocusPlace::Elsewhere;
+    window::TypedKey typed = m_state.typed(where, key.text().front().unicode());
+    // A character beyond the Basic Multilingual Plane comes whole in one event.
+    if (!typed.startsFilter && typed.swallowed && key.text().size() > 1)
+        typed = m_state.typed(where, key.text().at(1).unicode());
+    if (!typed.startsFilter) return typed.swallowed;
     m_edit->setFocus(Qt::OtherFocusReason);
-    const QChar typed = key.text().front();
-    const bool control = typed.unicode() < 32;
-    const QString text = control ? QString() : key.text().left(typed.isHighSurrogate() ? 2 : 1);
+    const QString text = QString::fromStdString(typed.filterText);
     if (m_edit->text() != text) m_edit->setText(text);
     m_edit->deselect();
     m_edit->setCursorPosition(static_cast<int>(text.size()));
-    return control;
+    return typed.swallowed;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -248,8 +232,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    m_state.removeView(this);
     qApp->removeEventFilter(this);
-    m_fetch->abandon();
+    m_machine->handle(fetch::event::GiveUp{});
 }
 
 } // namespace varkon::app

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "fetch/endpoint.h"
+#include "fetch/fetch_machine.h"
 #include "players/player_table.h"
 #include "report/error_reporter.h"
+#include "window/window_state.h"
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
 
 class QAction;
@@ -17,7 +20,7 @@ class QStatusBar;
 class QWidget;
 
 namespace varkon::fetch {
-class StatusFetch;
+class ClientSocket;
 }
 namespace varkon::list {
 class PlayerListModel;
@@ -28,12 +31,12 @@ namespace varkon::app {
 
 class FilterEdit;
 
-// The program's one window: the menu (refresh/stop, exit, the row count), the filter
-// box on its panel, the player list, the status line and the fetch. The list's model
-// holds the player table; the window keeps the sort column. Typing anywhere in the window starts a
-// new filter, F5 anywhere refreshes or stops, and closing the window ends the run
-// without running any more of the fetch's handlers.
-class MainWindow : public QMainWindow {
+// The program's one window under Qt: the menu (refresh/stop, exit, the row count), the filter
+// box on its panel, the player list, the status line and the fetch. What the window knows and
+// decides is its window state; this turns Qt's events into calls on it and draws what it says.
+// Typing anywhere in the window starts a new filter, F5 anywhere refreshes or stops, and closing
+// the window ends the run without running any more of the fetch's handlers.
+class MainWindow : public QMainWindow, private window::WindowStateView {
     Q_OBJECT
 
 public:
@@ -46,21 +49,17 @@ public:
     // The exit command (menu): asks "Уходишь?" and closes the window on Yes.
     void askToExit();
 
-    // Rebuilds the list from the model's player table under the filter box's text, sorted by the sort column when sorted is true.
-    void fillList(bool sorted);
-    // The filter box's change: fillList(sorted) and the count.
-    void applyFilter();
-    // After a processed page: the list shows the new player table under the filter, unsorted; an empty status text and the count.
-    void showTable(players::PlayerTable&& stats);
     // A header click: the sort column := column and the rows sorted by it.
     void sortByColumn(int column);
 
+    // What the window shows and decides.
+    window::WindowState& state() { return m_state; }
     // The player table of the last processed page.
-    const players::PlayerTable& stats() const;
+    const players::PlayerTable& stats() const { return m_state.rows().table(); }
     // The column the list is sorted by, -1 for none.
-    int sortColumn() const { return m_sortColumn; }
+    int sortColumn() const { return m_state.sortColumn(); }
     // The fetch behind the refresh/stop command.
-    fetch::StatusFetch& statusFetch() { return *m_fetch; }
+    const fetch::FetchMachine& fetchMachine() const { return *m_machine; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,13 +72,15 @@ private:
     void handleKeyRelease(const QKeyEvent& key);
     bool handleTypedKey(const QKeyEvent& key);
     void filterTextChanged();
-    void processPage(const std::string& page);
-    void showStatusText(const std::string& utf8);
-    void showCount();
+    void statusChanged(const std::string& utf8) override;
+    void countChanged(const std::string& utf8) override;
+    void sortIndicatorChanged(int column) override;
     void shutDown();
 
-    int m_sortColumn = -1;
-    fetch::StatusFetch* m_fetch = nullptr;
+    window::WindowState m_state;
+    // The fetch's connection, a child of the window, deleted before the machine it reports to.
+    fetch::ClientSocket* m_socket = nullptr;
+    std::unique_ptr<fetch::FetchMachine> m_machine;
     list::PlayerListModel* m_model = nullptr;
     QMenuBar* m_mainMenu = nullptr;
     QAction* m_refreshOrStop = nullptr;

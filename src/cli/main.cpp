@@ -47,7 +47,7 @@ bool WriteOut(std::string_view text) {
     return true;
 }
 
-// What a fetched answer without a player table is told as: a failed fetch, not a server with nobody on it.
+// What an answer without a player table, fetched or saved, is told as: a failure, not a server with nobody on it.
 constexpr const char* kNoTable = "no player table in the answer";
 
 // Prints the rows of stats that options ask for, in the format they ask for.
@@ -79,12 +79,12 @@ int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) 
     for (long long fetches = 0; options.count == 0 || fetches < options.count; ++fetches) {
         const auto start = std::chrono::steady_clock::now();
         const std::string time = UtcTimeText(std::time(nullptr));
-        FetchedPage page = server.fetch(false);
+        varkon::fetch::FetchResult page = server.fetch(false);
         if (server.stopped()) break;
         bool holdsTable = false;
         varkon::players::PlayerTable stats;
-        if (page.bytes) {
-            stats = varkon::players::ParsePage(*page.bytes, &tableBlocks, &holdsTable);
+        if (page.page) {
+            stats = varkon::players::ParsePage(*page.page, &tableBlocks, &holdsTable);
             if (!holdsTable) page.error = kNoTable;
         }
         if (holdsTable) {
@@ -114,12 +114,12 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
     if (options.watchSeconds > 0) {
         status = Watch(server, options);
     } else {
-        FetchedPage page = server.fetch(varkon::platform::IsTerminal(stderr));
-        if (page.bytes) {
+        varkon::fetch::FetchResult page = server.fetch(varkon::platform::IsTerminal(stderr));
+        if (page.page) {
             bool holdsTable = false;
-            const varkon::players::PlayerTable stats = varkon::players::ParsePage(*page.bytes, nullptr, &holdsTable);
+            const varkon::players::PlayerTable stats = varkon::players::ParsePage(*page.page, nullptr, &holdsTable);
             // The table holds all it needs from the page, which goes before the output is made.
-            page.bytes.reset();
+            page.page.reset();
             if (holdsTable) {
                 status = PrintTable(stats, options);
             } else {
@@ -159,10 +159,15 @@ int main(int argc, char** argv) {
             Complain(PageFileName(*options.pagePath) + ": " + page.error);
             return 1;
         }
+        bool holdsTable = false;
         const varkon::players::PlayerTable stats =
-            varkon::players::ParsePage(std::string_view(page.bytes.data(), page.bytes.size()));
+            varkon::players::ParsePage(std::string_view(page.bytes.data(), page.bytes.size()), nullptr, &holdsTable);
         // The table holds all it needs from the page, which goes before the output is made.
         page = PageFile();
+        if (!holdsTable) {
+            Complain(PageFileName(*options.pagePath) + ": " + kNoTable);
+            return 1;
+        }
         return PrintTable(stats, options);
     }
 #ifdef VARKON_PLAYERS_FETCH

@@ -20,10 +20,9 @@ public:
     QtServerLoop(fetch::Endpoint server, std::chrono::seconds timeout, int& argc, char** argv)
         : m_server(std::move(server)), m_timeout(timeout), m_application(argc, argv) {}
 
-    Outcome fetch(const std::function<void(const std::string& utf8)>& onStatus) override {
-        fetch::FetchOutcome outcome = fetch::FetchOnce(m_server, onStatus, m_timeout, m_stopSignals.get(),
-                                                       m_stopSignals ? SIGNAL(stopRequested()) : nullptr);
-        return {std::move(outcome.page), std::move(outcome.error)};
+    fetch::FetchResult fetch(const std::function<void(const std::string& utf8)>& onStatus) override {
+        return fetch::FetchOnce(m_server, onStatus, m_timeout, m_stopSignals.get(),
+                                m_stopSignals ? SIGNAL(stopRequested()) : nullptr);
     }
 
     void catchStopSignals() override {

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "fetch/endpoint.h"
+#include "fetch/fetch_result.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace varkon::cli {
@@ -16,16 +16,10 @@ namespace varkon::cli {
 // or of the command; one implementation is built for each system.
 class ServerLoop {
 public:
-    // How one fetch ran out.
-    struct Outcome {
-        std::optional<std::string> page; // the response, when the server closed after sending at least one byte
-        std::string error;               // the first error's text in UTF-8; empty when none came
-    };
-
     virtual ~ServerLoop() = default;
 
     // Runs one fetch to its end (or to a stop request), every status text in UTF-8 to onStatus.
-    virtual Outcome fetch(const std::function<void(const std::string& utf8)>& onStatus) = 0;
+    virtual fetch::FetchResult fetch(const std::function<void(const std::string& utf8)>& onStatus) = 0;
     // From now on a stop request (SIGINT or SIGTERM; Ctrl+C or Ctrl+Break on Windows) ends fetch() and runUntil() early instead of the program.
     virtual void catchStopSignals() = 0;
     // True once a caught stop request came.

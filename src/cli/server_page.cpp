@@ -18,20 +18,17 @@ ServerPage::ServerPage(fetch::Endpoint server, int& argc, char** argv, std::chro
 
 ServerPage::~ServerPage() = default;
 
-FetchedPage ServerPage::fetch(bool showStatus) {
-    FetchedPage result;
-    if (stopped()) return result;
-    ServerLoop::Outcome outcome = m_loop->fetch([showStatus](const std::string& text) {
+fetch::FetchResult ServerPage::fetch(bool showStatus) {
+    if (stopped()) return {};
+    fetch::FetchResult result = m_loop->fetch([showStatus](const std::string& text) {
         if (showStatus) platform::WriteText(stderr, text + "\n");
     });
-    if (stopped()) return result;
-    if (!outcome.error.empty())
-        result.error = outcome.error;
-    else if (!outcome.page)
+    if (stopped()) return {};
+    if (!result.error.empty())
+        result.page.reset();
+    else if (!result.page)
         result.error = "the status server " + m_server.host + " port " + std::to_string(m_server.port) +
                        " closed the connection without sending anything";
-    else
-        result.bytes = std::move(outcome.page);
     return result;
 }
 

@@ -2,21 +2,15 @@
 #pragma once
 
 #include "fetch/endpoint.h"
+#include "fetch/fetch_result.h"
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace varkon::cli {
 
 class ServerLoop;
-
-// What one fetch of the status page gave.
-struct FetchedPage {
-    std::optional<std::string> bytes; // the response; none after a failure
-    std::string error;                // why not, one line in UTF-8 without the program's name
-};
 
 // The status page on a status server, fetched on demand on an event loop of the system's that this object owns.
 class ServerPage {
@@ -27,8 +21,8 @@ public:
     ServerPage(const ServerPage&) = delete;
     ServerPage& operator=(const ServerPage&) = delete;
 
-    // One fetch; showStatus writes every status text on standard error, one per line. After a stop signal: neither bytes nor an error.
-    FetchedPage fetch(bool showStatus);
+    // One fetch: the page, or why not (one line in UTF-8 without the program's name); showStatus writes every status text on standard error, one per line. After a stop signal: neither a page nor an error.
+    fetch::FetchResult fetch(bool showStatus);
 
     // From now on SIGINT and SIGTERM (Ctrl+C and Ctrl+Break on Windows) end fetch() and waitUntil() early instead of the program.
     void catchStopSignals();

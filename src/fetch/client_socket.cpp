@@ -157,6 +157,17 @@ void ClientSocket::carryOut(const FetchAction& action) {
         sendBytes(*send);
     } else if (const auto* close = std::get_if<action::Close>(&action)) {
         if (close->attempt == m_attempt) release();
+    } else if (const auto* start = std::get_if<action::StartTimer>(&action)) {
+        if (!m_timer) {
+            m_timer = new QTimer(this);
+            m_timer->setSingleShot(true);
+            // A coarse timer may fire up to 5% early; the machine sets it again for what is left.
+            m_timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(m_timer, &QTimer::timeout, this, [this] { deliver(event::TimedOut{}); });
+        }
+        m_timer->start(start->after);
+    } else if (std::holds_alternative<action::StopTimer>(action)) {
+        if (m_timer) m_timer->stop();
     }
 }
 

@@ -11,11 +11,13 @@
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace varkon::fetch {
 
 // The fetch's connection on POSIX sockets, driven by the Qt event loop: it carries out the
-// state machine's connection actions (LookUp, Connect, Send, Close) and turns what the system
+// state machine's connection actions (LookUp, Connect, Send, Close) and its timer (StartTimer,
+// StopTimer, answered by TimedOut), and turns what the system
 // reports into the machine's events, with Windows Sockets error codes and the system's messages
 // in UTF-8. It holds no rule of the fetch. Every event comes on the thread that owns the socket;
 // the name lookup waits on a thread of its own, which a given-up attempt simply leaves behind,
@@ -30,7 +32,7 @@ public:
     // Where the events go; events must outlive the socket (or be replaced first). Without one, events are dropped.
     void setEventSink(EventSink* events) { m_events = events; }
 
-    // Carries out LookUp, Connect, Send and Close; an action of an attempt other than the current one, and every other action, does nothing.
+    // Carries out LookUp, Connect, Send, Close, StartTimer and StopTimer; an action of an attempt other than the current one, and every other action, does nothing.
     void carryOut(const FetchAction& action) override;
 
     // True from just before Connected until the attempt's Close (or its failure).
@@ -64,6 +66,7 @@ private:
     int m_descriptor = -1;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
+    QTimer* m_timer = nullptr;
     std::vector<char> m_readChunk;
     std::string m_pendingOutput;
     int m_pendingReadError = 0;

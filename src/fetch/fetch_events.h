@@ -109,11 +109,11 @@ struct ReportError {
 };
 // For the front end: the running fetch has ended (once per start; a start that gives up a pending one carries it on).
 struct FetchEnded {};
-// For the front end: (re)start the one timer to answer TimedOut after this long.
+// For the adapter: (re)start the one timer to answer TimedOut after this long.
 struct StartTimer {
-    std::chrono::seconds after;
+    std::chrono::milliseconds after;
 };
-// For the front end: stop the timer.
+// For the adapter: stop the timer.
 struct StopTimer {};
 
 } // namespace action
@@ -122,7 +122,7 @@ using FetchAction = std::variant<action::LookUp, action::Connect, action::Send, 
                                  action::ShowStatus, action::HandOverPage, action::ReportError, action::FetchEnded,
                                  action::StartTimer, action::StopTimer>;
 
-// True for the actions meant for the connection's adapter (LookUp, Connect, Send, Close).
+// True for the actions meant for the connection's adapter (LookUp, Connect, Send, Close, StartTimer, StopTimer).
 bool IsConnectionAction(const FetchAction& action);
 
 // Carries out the machine's actions, one at a time, in the order given.

@@ -8,11 +8,21 @@ namespace varkon::fetch {
 
 bool IsConnectionAction(const FetchAction& action) {
     return std::holds_alternative<action::LookUp>(action) || std::holds_alternative<action::Connect>(action) ||
-           std::holds_alternative<action::Send>(action) || std::holds_alternative<action::Close>(action);
+           std::holds_alternative<action::Send>(action) || std::holds_alternative<action::Close>(action) ||
+           std::holds_alternative<action::StartTimer>(action) || std::holds_alternative<action::StopTimer>(action);
 }
 
-FetchMachine::FetchMachine(Endpoint server, ActionSink& sink, std::chrono::seconds timeout)
-    : m_server(std::move(server)), m_sink(sink), m_timeout(timeout), m_request(RequestText(m_server)) {}
+FetchMachine::FetchMachine(Endpoint server, ActionSink& connection, ActionSink& shown, std::chrono::seconds timeout,
+                           Clock clock)
+    : m_server(std::move(server)), m_connection(connection), m_shown(shown), m_timeout(timeout),
+      m_clock(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)), m_request(RequestText(m_server)) {}
+
+void FetchMachine::carryOut(const FetchAction& action) {
+    if (IsConnectionAction(action))
+        m_connection.carryOut(action);
+    else
+        m_shown.carryOut(action);
+}
 
 void FetchMachine::handle(const FetchEvent& event) {
     if (m_givenUp) return;
@@ -55,12 +65,14 @@ bool FetchMachine::counts(Attempt attempt, Stage stage) const {
 
 bool FetchMachine::say(FetchAction action) {
     const std::uint64_t epoch = m_epoch;
-    m_sink.carryOut(action);
+    carryOut(action);
     return epoch == m_epoch;
 }
 
 bool FetchMachine::startTimer() {
-    return m_timeout.count() <= 0 || say(action::StartTimer{m_timeout});
+    if (m_timeout.count() <= 0) return true;
+    m_deadline = m_clock() + m_timeout;
+    return say(action::StartTimer{m_timeout});
 }
 
 bool FetchMachine::stopTimer() {
@@ -107,8 +119,8 @@ void FetchMachine::giveUp() {
     leave();
     m_givenUp = true;
     if (!pending) return;
-    m_sink.carryOut(action::Close{m_attempt});
-    if (m_timeout.count() > 0) m_sink.carryOut(action::StopTimer{});
+    carryOut(action::Close{m_attempt});
+    if (m_timeout.count() > 0) carryOut(action::StopTimer{});
 }
 
 void FetchMachine::lookupDone(const event::LookupDone& done) {
@@ -182,7 +194,13 @@ void FetchMachine::finishTransfer(const std::string* error) {
 }
 
 void FetchMachine::timedOut() {
-    if (m_stage == Stage::Idle) return;
+    if (m_stage == Stage::Idle || m_timeout.count() <= 0) return;
+    // A timer may fire a little early; the wait is given up only once the whole time asked has passed.
+    const auto now = m_clock();
+    if (now < m_deadline) {
+        say(action::StartTimer{std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now)});
+        return;
+    }
     const WaitStage stage = m_stage == Stage::LookingUp    ? WaitStage::NameLookup
                             : m_stage == Stage::Connecting ? WaitStage::Connection
                                                            : WaitStage::Data;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace varkon::fetch {
@@ -13,10 +14,11 @@ namespace varkon::fetch {
 // The rules of the status fetch, free of any system: one HTTP/1.0 exchange per start with the
 // status server (look the host up, connect, send the request, collect everything until the
 // server closes, hand the bytes over), the status text of every stage, the refresh/stop
-// command, the 256 MiB bound, the error texts, the optional time-out per waiting stage, and
-// the promises at the end: exactly one FetchEnded per start, a page handed over once, nothing
-// at all after GiveUp. Events go in through handle(); the actions come out through the sink,
-// in order. When carrying out an action leads to another event (a handler of a status text
+// command, the 256 MiB bound, the error texts, the optional time-out per waiting stage (never
+// given up before the time asked, however early a timer fires), and the promises at the end:
+// exactly one FetchEnded per start, a page handed over once, nothing at all after GiveUp.
+// Events go in through handle(); the actions come out in order, the connection's and the
+// timer's to the connection's adapter and the rest to whoever shows them. When carrying out an action leads to another event (a handler of a status text
 // presses refresh, a send fails at once), that event is handled at once and the rest of the
 // earlier event's actions are dropped: they belonged to a state that is gone.
 class FetchMachine : public EventSink {
@@ -27,8 +29,12 @@ public:
     // Received text is bounded: a fetch whose received bytes would pass this many bytes is stopped.
     static constexpr std::size_t kMaxPageBytes = std::size_t(256) << 20;
 
-    // Fetches from server, carrying out its actions through sink (which must outlive the machine); a timeout above zero gives a waiting stage that long.
-    FetchMachine(Endpoint server, ActionSink& sink, std::chrono::seconds timeout = std::chrono::seconds(0));
+    // The time now; a steady clock.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // Fetches from server: LookUp, Connect, Send, Close and the timer's actions go to connection, every other action to shown (both must outlive the machine); a timeout above zero gives a waiting stage that long, measured by clock (steady_clock when empty).
+    FetchMachine(Endpoint server, ActionSink& connection, ActionSink& shown,
+                 std::chrono::seconds timeout = std::chrono::seconds(0), Clock clock = {});
 
     // Handles one event and carries out what it leads to before returning.
     void handle(const FetchEvent& event) override;
@@ -68,12 +74,18 @@ private:
     void leave();
     // Carries one action out; false when an event handled meanwhile has made the rest of the current answer stale.
     bool say(FetchAction action);
+    // Hands one action to the sink it is meant for.
+    void carryOut(const FetchAction& action);
     bool startTimer();
     bool stopTimer();
 
     Endpoint m_server;
-    ActionSink& m_sink;
+    ActionSink& m_connection;
+    ActionSink& m_shown;
     std::chrono::seconds m_timeout;
+    Clock m_clock;
+    // When the running wait is over; a TimedOut before it only sets the timer again for the rest.
+    std::chrono::steady_clock::time_point m_deadline;
     std::string m_request;
     Stage m_stage = Stage::Idle;
     Attempt m_attempt = 0;

@@ -2,25 +2,19 @@
 #pragma once
 
 #include "fetch/endpoint.h"
+#include "fetch/fetch_result.h"
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 
 class QObject;
 
 namespace varkon::fetch {
 
-// How one fetch ended.
-struct FetchOutcome {
-    std::optional<std::string> page; // the response, when the server closed after sending at least one byte
-    std::string error;               // the first error's text in UTF-8; empty when none came
-};
-
 // Runs one fetch from server to its end on a local event loop (a QCoreApplication must exist); every status text (UTF-8) goes to onStatus when set. With a timeout above zero, a name lookup, connection attempt or wait for the next bytes that lasts longer ends the fetch with TimeoutText and no page. The Qt signal stopSignal of stopper (SIGNAL() form), when given, gives the fetch up at once: no page, no error.
-FetchOutcome FetchOnce(const Endpoint& server, const std::function<void(const std::string& utf8)>& onStatus,
-                       std::chrono::seconds timeout = std::chrono::seconds(0), const QObject* stopper = nullptr,
-                       const char* stopSignal = nullptr);
+FetchResult FetchOnce(const Endpoint& server, const std::function<void(const std::string& utf8)>& onStatus,
+                      std::chrono::seconds timeout = std::chrono::seconds(0), const QObject* stopper = nullptr,
+                      const char* stopSignal = nullptr);
 
 } // namespace varkon::fetch

@@ -12,14 +12,12 @@
 #include <cstddef>
 #include <string>
 
-class QTimer;
-
 namespace varkon::fetch {
 
-// The fetch for Qt programs: the fetch's state machine fed by the refresh/stop command, the
-// connection's events and a timer, its actions turned into Qt signals and error reports. No
-// widget is involved, so the window and the command-line program drive the same code. The
-// connection is the fetch's own: callers see the fetch's signals and state, never the socket.
+// The fetch as Qt signals: the fetch's state machine over the Qt socket adapter (or another
+// connection), fed by the refresh/stop command; the actions it shows become Qt signals and error
+// reports. No widget is involved. The connection is the fetch's own: callers see the fetch's
+// signals and state, never the socket.
 class StatusFetch : public QObject, private ActionSink {
     Q_OBJECT
 public:
@@ -62,14 +60,12 @@ signals:
     void fetchEnded();
 
 private:
+    // The shown actions: FetchStarting, ShowStatus, HandOverPage, ReportError and FetchEnded.
     void carryOut(const FetchAction& action) override;
 
     report::ErrorReporter& m_errors;
+    ClientSocket* m_socket = nullptr; // the fetch's own child, gone before the machine
     FetchMachine m_machine;
-    QTimer* m_timer = nullptr;
-    std::chrono::steady_clock::time_point m_timerDeadline; // when the running timer's wait is over
-    ClientSocket* m_socket = nullptr;                      // the fetch's own child, gone before the machine
-    ActionSink* m_connection = nullptr;
 };
 
 } // namespace varkon::fetch

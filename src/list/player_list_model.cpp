@@ -1,133 +1,78 @@
 // SPDX-License-Identifier: MIT
 #include "list/player_list_model.h"
 
+#include "list/columns.h"
 #include "list/row_shading.h"
 #include "text/qstring1251.h"
 
 #include <QBrush>
 
-#include <utility>
+#include <unordered_map>
 
 namespace varkon::list {
 
-PlayerListModel::PlayerListModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void PlayerListModel::setTable(players::PlayerTable&& stats, const NameFilter& filter, int sortColumn) {
-    beginResetModel();
-    m_stats = std::move(stats);
-    m_match.reset();
-    m_orders.clear();
-    m_shownLentByMatch = false;
-    showRows(filter, sortColumn);
-    endResetModel();
+PlayerListModel::PlayerListModel(window::WindowState& state, QObject* parent)
+    : QAbstractTableModel(parent), m_state(state) {
+    m_state.addView(this);
 }
 
-void PlayerListModel::fillList(const NameFilter& filter, int sortColumn) {
-    beginResetModel();
-    showRows(filter, sortColumn);
-    endResetModel();
+PlayerListModel::~PlayerListModel() {
+    m_state.removeView(this);
 }
 
-void PlayerListModel::showRows(const NameFilter& filter, int sortColumn) {
-    m_captionEdits.clear();
-    returnLentRows(false);
-    m_match = MatchFilter(m_stats, filter, std::move(m_match));
-    m_shownColumn = IsSortColumn(sortColumn) ? sortColumn : -1;
-    if (IsSortColumn(sortColumn)) {
-        ShownRows(m_stats, *m_match, sortColumn, m_shown, &m_orders);
-    } else {
-        // The rows ShownRows would copy: a million of them are worth lending instead.
-        m_shown.swap(m_match->rows);
-        m_shownLentByMatch = true;
+void PlayerListModel::rowsAboutToChange(window::RowChange change) {
+    if (change == window::RowChange::Refill) {
+        beginResetModel();
+        return;
     }
-}
-
-void PlayerListModel::returnLentRows(bool keepShown) {
-    if (!m_shownLentByMatch) return;
-    if (keepShown)
-        m_match->rows = m_shown;
-    else
-        m_match->rows.swap(m_shown);
-    m_shownLentByMatch = false;
-}
-
-void PlayerListModel::sortRows(int column) {
-    if (m_shown.size() < 2) return;
-    const bool edited = column == NameColumn && !m_captionEdits.empty();
-    // The rows are in this column's kept order already: a second click changes nothing.
-    if (IsSortColumn(column) && !edited && m_shownColumn == column) return;
-    // The match keeps its rows in table order for the next filter; the shown ones are reordered.
-    returnLentRows(true);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<std::uint32_t> before;
-    const QModelIndexList persistent = persistentIndexList();
-    if (!persistent.isEmpty()) before = m_shown;
+    m_persistent = persistentIndexList();
+    m_before.clear();
+    for (const QModelIndex& old : m_persistent) m_before.push_back(statIndex(old.row()));
+}
 
-    if (IsSortColumn(column) && !edited && (m_shownColumn == -1 || m_shownColumn == column)) {
-        // Rows in table order, or in this column's order already: the table's kept order gives what a stable sort
-        // of them would.
-        ShownRows(m_stats, *m_match, column, m_shown, &m_orders);
-        m_shownColumn = column;
-    } else if (IsSortColumn(column)) {
-        applyOrder(sortOrder(column));
-        m_shownColumn = kOtherOrder;
+void PlayerListModel::rowsChanged(window::RowChange change) {
+    if (change == window::RowChange::Refill) {
+        endResetModel();
+        return;
     }
-
-    if (!persistent.isEmpty()) {
+    if (!m_persistent.isEmpty()) {
+        const PlayerRows& rows = m_state.rows();
         std::unordered_map<std::uint32_t, int> newRowOf;
-        newRowOf.reserve(static_cast<std::size_t>(persistent.size()));
+        newRowOf.reserve(m_before.size());
         // One bit a player marks those the persistent indexes stand on, so that the walk over the shown rows asks
         // the map only about them.
-        std::vector<std::uint64_t> marked((m_stats.size() + 63) / 64, 0);
-        for (const QModelIndex& old : persistent) {
-            const std::uint32_t player = before[static_cast<std::size_t>(old.row())];
+        std::vector<std::uint64_t> marked((rows.table().size() + 63) / 64, 0);
+        for (const std::uint32_t player : m_before) {
             newRowOf.emplace(player, -1);
             marked[player / 64] |= std::uint64_t{1} << (player % 64);
         }
-        for (std::size_t row = 0; row < m_shown.size(); ++row) {
-            const std::uint32_t player = m_shown[row];
+        const auto shown = rows.shown();
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+            const std::uint32_t player = shown[row];
             if (((marked[player / 64] >> (player % 64)) & 1) != 0) newRowOf[player] = static_cast<int>(row);
         }
         QModelIndexList moved;
-        moved.reserve(persistent.size());
-        for (const QModelIndex& old : persistent)
-            moved.append(index(newRowOf[before[static_cast<std::size_t>(old.row())]], old.column()));
-        changePersistentIndexList(persistent, moved);
+        moved.reserve(m_persistent.size());
+        for (qsizetype i = 0; i < m_persistent.size(); ++i)
+            moved.append(index(newRowOf[m_before[static_cast<std::size_t>(i)]], m_persistent[i].column()));
+        changePersistentIndexList(m_persistent, moved);
     }
+    m_persistent.clear();
+    m_before.clear();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-std::vector<std::uint32_t> PlayerListModel::sortOrder(int column) const {
-    NameText nameOf;
-    if (!m_captionEdits.empty())
-        nameOf = [this](std::uint32_t player) {
-            const auto edit = m_captionEdits.find(player);
-            return edit != m_captionEdits.end() ? std::string_view(edit->second) : m_stats[player].name;
-        };
-    return SortedOrder(m_stats, m_shown, column, nameOf);
-}
-
-void PlayerListModel::applyOrder(const std::vector<std::uint32_t>& order) {
-    std::vector<std::uint32_t> sorted(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = m_shown[order[i]];
-    m_shown.swap(sorted);
-}
-
 std::string_view PlayerListModel::cellText(int row, int column) const {
-    const std::uint32_t player = m_shown[static_cast<std::size_t>(row)];
-    if (column == NameColumn && !m_captionEdits.empty()) {
-        const auto edit = m_captionEdits.find(player);
-        if (edit != m_captionEdits.end()) return edit->second;
-    }
-    return ColumnText(m_stats[player], column);
+    return m_state.rows().cellText(static_cast<std::size_t>(row), column);
 }
 
 std::uint32_t PlayerListModel::statIndex(int row) const {
-    return m_shown[static_cast<std::size_t>(row)];
+    return m_state.rows().player(static_cast<std::size_t>(row));
 }
 
 int PlayerListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_state.rows().size());
 }
 
 int PlayerListModel::columnCount(const QModelIndex& parent) const {
@@ -160,9 +105,21 @@ Qt::ItemFlags PlayerListModel::flags(const QModelIndex& index) const {
 bool PlayerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.column() != NameColumn || index.row() >= rowCount())
         return false;
-    m_captionEdits[statIndex(index.row())] = text::ToCp1251(value.toString());
+    m_state.editCaption(static_cast<std::size_t>(index.row()), value.toString().toStdString());
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
+}
+
+QModelIndexList PlayerListModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                       Qt::MatchFlags flags) const {
+    const bool typeAhead = role == Qt::DisplayRole && hits == 1 && start.isValid() &&
+                           (flags & Qt::MatchTypeMask) == Qt::MatchStartsWith && (flags & Qt::MatchRecursive) == 0;
+    if (!typeAhead) return QAbstractTableModel::match(start, role, value, hits, flags);
+    const std::size_t from = static_cast<std::size_t>(start.row());
+    const auto row = m_state.rows().findTyped(value.toString().toStdString(), from);
+    // Without MatchWrap the search stops at the last row.
+    if (!row || ((flags & Qt::MatchWrap) == 0 && *row < from)) return {};
+    return {index(static_cast<int>(*row), start.column())};
 }
 
 } // namespace varkon::list

@@ -64,6 +64,11 @@ PlayerListView::~PlayerListView() {
         disconnect(model(), &QAbstractItemModel::rowsRemoved, this, &PlayerListView::updateGeometries);
 }
 
+void PlayerListView::showSortIndicator(int column) {
+    if (column >= 0) m_header->setSortIndicator(column, Qt::AscendingOrder);
+    m_header->setSortIndicatorShown(column >= 0);
+}
+
 void PlayerListView::setModel(QAbstractItemModel* model) {
     if (QAbstractItemModel* old = this->model())
         disconnect(old, &QAbstractItemModel::rowsRemoved, this, &PlayerListView::updateGeometries);

@@ -40,6 +40,9 @@ public:
     // Makes a row the current and only selected one, scrolled into view; a row the model does not have changes nothing.
     void selectRow(int row);
 
+    // Marks column as the one the rows are sorted by (ascending) in the header; -1 marks none.
+    void showSortIndicator(int column);
+
     // Gives the columns their shares of the current client width.
     void applyColumnWidths();
 

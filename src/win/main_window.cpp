@@ -4,8 +4,6 @@
 #include "errorbox/error_box_rules.h"
 #include "list/column_widths.h"
 #include "list/columns.h"
-#include "players/page_parser.h"
-#include "text/codepage1251.h"
 #include "win/wide_text.h"
 #include "window/window_layout.h"
 #include "window/window_placement.h"
@@ -13,9 +11,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
-#include <variant>
 
 namespace varkon::win {
 namespace {
@@ -57,8 +53,9 @@ std::wstring ErrorCaption() {
 
 } // namespace
 
-MainWindow::MainWindow(fetch::Endpoint server) : m_machine(std::move(server), *this) {
+MainWindow::MainWindow(fetch::Endpoint server) : m_machine(std::move(server), m_connection, m_state) {
     m_connection.setEventSink(&m_machine);
+    m_state.addView(this);
     m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -138,7 +135,8 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             askToExit();
             return 0;
         }
-        if (reinterpret_cast<HWND>(lParam) == m_edit && HIWORD(wParam) == EN_CHANGE) applyFilter();
+        if (reinterpret_cast<HWND>(lParam) == m_edit && HIWORD(wParam) == EN_CHANGE)
+            m_state.setFilterText(Utf8FromWide(WindowText(m_edit)));
         return 0;
     case WM_NOTIFY: {
         auto& notice = *reinterpret_cast<NMHDR*>(lParam);
@@ -150,7 +148,6 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
         InvalidateRect(m_list, nullptr, TRUE);
         return 0;
-    case WM_TIMER: m_machine.handle(fetch::event::TimedOut{}); return 0;
     case WM_DESTROY:
         // No more of the fetch's actions: nothing is processed or shown from here on.
         m_shutDown = true;
@@ -240,35 +237,26 @@ bool MainWindow::preTranslate(MSG& message) {
 }
 
 bool MainWindow::handleTypedCharacter(const MSG& message) {
-    const auto typed = static_cast<wchar_t>(message.wParam);
-    if (GetFocus() == m_edit) return false;
-    // A character beyond the Basic Multilingual Plane comes as two messages: the filter takes it whole.
-    if (IS_HIGH_SURROGATE(typed)) {
-        m_highSurrogate = typed;
-        return true;
-    }
+    const auto unit = static_cast<char16_t>(message.wParam);
+    const window::TypedKey typed =
+        m_state.typed(GetFocus() == m_edit ? window::FocusPlace::FilterBox : window::FocusPlace::Elsewhere, unit);
+    if (!typed.startsFilter) return typed.swallowed;
     SetFocus(m_edit);
-    const bool control = typed < 32;
-    std::wstring text;
-    if (!control) {
-        if (IS_LOW_SURROGATE(typed) && m_highSurrogate != 0) text += m_highSurrogate;
-        text += typed;
-    }
-    m_highSurrogate = 0;
+    const std::wstring text = WideFromUtf8(typed.filterText);
     if (WindowText(m_edit) != text) SetWindowTextW(m_edit, text.c_str());
     const auto end = static_cast<LPARAM>(text.size());
     SendMessageW(m_edit, EM_SETSEL, static_cast<WPARAM>(end), end);
     // A printable character still reaches the control that had the focus (the list's type-ahead).
-    return control;
+    return typed.swallowed;
 }
 
 LRESULT MainWindow::handleListNotice(NMHDR& notice) {
     switch (notice.code) {
     case LVN_GETDISPINFOW: {
         LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(notice).item;
-        if ((item.mask & LVIF_TEXT) != 0 && item.iItem >= 0 && static_cast<std::size_t>(item.iItem) < m_rows.size() &&
+        if ((item.mask & LVIF_TEXT) != 0 && item.iItem >= 0 && static_cast<std::size_t>(item.iItem) < rowCount() &&
             list::IsColumn(item.iSubItem))
-            Write1251AsWide(m_rows.cellText(static_cast<std::size_t>(item.iItem), item.iSubItem), item.pszText,
+            Write1251AsWide(m_state.rows().cellText(static_cast<std::size_t>(item.iItem), item.iSubItem), item.pszText,
                             static_cast<std::size_t>(std::max(item.cchTextMax, 0)));
         return 0;
     }
@@ -278,9 +266,9 @@ LRESULT MainWindow::handleListNotice(NMHDR& notice) {
     case LVN_BEGINLABELEDITW: return FALSE;
     case LVN_ENDLABELEDITW: {
         const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(notice).item;
-        if (item.pszText == nullptr || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= m_rows.size())
+        if (item.pszText == nullptr || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rowCount())
             return FALSE;
-        m_rows.editCaption(static_cast<std::size_t>(item.iItem), text::Utf8ToCp1251(Utf8FromWide(item.pszText)));
+        m_state.editCaption(static_cast<std::size_t>(item.iItem), Utf8FromWide(item.pszText));
         return TRUE;
     }
     default: return 0;
@@ -298,22 +286,12 @@ LRESULT MainWindow::customDraw(NMLVCUSTOMDRAW& draw) {
     }
 }
 
-// The list's type-ahead: the first row from the start row on (wrapping round) whose shown name begins with the typed text, case aside.
+// The list's type-ahead, by the window state's rule.
 int MainWindow::findTyped(const NMLVFINDITEMW& find) const {
-    if ((find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.lvfi.psz == nullptr || m_rows.size() == 0)
-        return -1;
-    const text::Cp1251Encoding typed = text::EncodeCp1251Exactly(Utf8FromWide(find.lvfi.psz));
-    if (typed.result != text::Cp1251Encoding::Result::Exact) return -1;
-    const std::string prefix = text::LowerCase1251(typed.bytes);
-    const std::size_t count = m_rows.size();
-    const std::size_t start = find.iStart >= 0 ? static_cast<std::size_t>(find.iStart) % count : 0;
-    for (std::size_t step = 0; step < count; ++step) {
-        const std::size_t row = (start + step) % count;
-        const std::string_view name = m_rows.cellText(row, list::NameColumn);
-        if (name.size() >= prefix.size() && text::LowerCase1251(name.substr(0, prefix.size())) == prefix)
-            return static_cast<int>(row);
-    }
-    return -1;
+    if ((find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.lvfi.psz == nullptr) return -1;
+    const std::size_t start = find.iStart >= 0 ? static_cast<std::size_t>(find.iStart) : 0;
+    const auto row = m_state.rows().findTyped(Utf8FromWide(find.lvfi.psz), start);
+    return row ? static_cast<int>(*row) : -1;
 }
 
 void MainWindow::refreshOrStop() {
@@ -327,45 +305,6 @@ void MainWindow::askToExit() {
         DestroyWindow(m_window);
 }
 
-void MainWindow::carryOut(const fetch::FetchAction& action) {
-    if (fetch::IsConnectionAction(action)) {
-        m_connection.carryOut(action);
-        return;
-    }
-    std::visit(
-        [this](const auto& a) {
-            using A = std::decay_t<decltype(a)>;
-            if constexpr (std::is_same_v<A, fetch::action::FetchStarting>) {
-                m_sortColumn = -1;
-            } else if constexpr (std::is_same_v<A, fetch::action::ShowStatus>) {
-                showStatusText(a.text);
-            } else if constexpr (std::is_same_v<A, fetch::action::HandOverPage>) {
-                processPage(a.page);
-            } else if constexpr (std::is_same_v<A, fetch::action::ReportError>) {
-                reportError(a.text);
-            } else if constexpr (std::is_same_v<A, fetch::action::StartTimer>) {
-                SetTimer(m_window, 1, static_cast<UINT>(a.after.count() * 1000), nullptr);
-            } else if constexpr (std::is_same_v<A, fetch::action::StopTimer>) {
-                KillTimer(m_window, 1);
-            }
-        },
-        action);
-}
-
-list::NameFilter MainWindow::currentFilter() const {
-    return list::FilterOfUtf8(Utf8FromWide(WindowText(m_edit)));
-}
-
-void MainWindow::applyFilter() {
-    fillList(true);
-    showCount();
-}
-
-void MainWindow::fillList(bool sorted) {
-    m_rows.fill(currentFilter(), sorted ? m_sortColumn : -1);
-    showRows();
-}
-
 // The selected and the focused row lose their marks one by one: clearing "every row" costs a pass over all of them.
 void MainWindow::clearSelection() {
     for (const UINT mark : {LVNI_SELECTED, LVNI_FOCUSED}) {
@@ -374,47 +313,53 @@ void MainWindow::clearSelection() {
     }
 }
 
-void MainWindow::showRows() {
-    clearSelection();
-    ListView_SetItemCountEx(m_list, static_cast<int>(m_rows.size()), 0);
-    InvalidateRect(m_list, nullptr, FALSE);
-}
-
-void MainWindow::processPage(const std::string& page) {
-    showTable(players::ParsePage(page, &m_rows.tableBlocks()));
-}
-
-void MainWindow::showTable(players::PlayerTable&& stats) {
-    m_rows.setTable(std::move(stats), currentFilter());
-    showRows();
-    showStatusText({});
-    showCount();
-}
-
-void MainWindow::sortByColumn(int column) {
-    m_sortColumn = column;
+void MainWindow::rowsAboutToChange(window::RowChange change) {
+    m_selectedPlayer.reset();
+    if (change != window::RowChange::Reorder) return;
     const int selected = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
-    const std::uint32_t player = selected >= 0 ? m_rows.player(static_cast<std::size_t>(selected)) : 0;
-    m_rows.sort(column);
-    if (selected >= 0) {
-        clearSelection();
-        if (const auto row = m_rows.rowOf(player)) {
+    if (selected >= 0) m_selectedPlayer = m_state.rows().player(static_cast<std::size_t>(selected));
+}
+
+void MainWindow::rowsChanged(window::RowChange change) {
+    clearSelection();
+    if (change == window::RowChange::Refill) {
+        ListView_SetItemCountEx(m_list, static_cast<int>(rowCount()), 0);
+    } else if (m_selectedPlayer) {
+        // A sort keeps the selected player selected, wherever the player's row went.
+        if (const auto row = m_state.rows().rowOf(*m_selectedPlayer)) {
             const int moved = static_cast<int>(*row);
             ListView_SetItemState(m_list, moved, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         }
+        m_selectedPlayer.reset();
     }
     InvalidateRect(m_list, nullptr, FALSE);
 }
 
-void MainWindow::showStatusText(const std::string& utf8) {
+void MainWindow::sortByColumn(int column) {
+    m_state.sortBy(column);
+}
+
+void MainWindow::statusChanged(const std::string& utf8) {
     if (m_shutDown) return;
     SendMessageW(m_statusBar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(WideFromUtf8(utf8).c_str()));
 }
 
-void MainWindow::showCount() {
-    const std::wstring count = std::to_wstring(m_rows.size());
+void MainWindow::countChanged(const std::string& utf8) {
+    const std::wstring count = WideFromUtf8(utf8);
     ModifyMenuW(m_menu, kCountItem, MF_BYCOMMAND | MF_STRING | MF_GRAYED, kCountItem, count.c_str());
     DrawMenuBar(m_window);
+}
+
+void MainWindow::sortIndicatorChanged(int column) {
+    const HWND header = ListView_GetHeader(m_list);
+    for (int item = 0; item < list::kColumnCount; ++item) {
+        HDITEMW spec = {};
+        spec.mask = HDI_FORMAT;
+        if (!Header_GetItem(header, item, &spec)) continue;
+        spec.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (item == column) spec.fmt |= HDF_SORTUP;
+        Header_SetItem(header, item, &spec);
+    }
 }
 
 void MainWindow::reportError(const std::string& utf8) {

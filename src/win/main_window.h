@@ -2,16 +2,18 @@
 #pragma once
 
 #include "fetch/endpoint.h"
-#include "fetch/fetch_events.h"
 #include "fetch/fetch_machine.h"
 #include "list/row_colours.h"
-#include "win/player_rows.h"
+#include "report/error_reporter.h"
 #include "win/winsock_connection.h"
+#include "window/window_state.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace varkon::win {
@@ -19,9 +21,11 @@ namespace varkon::win {
 // The program's one window on Win32: the menu (refresh/stop, exit, the row count as a
 // disabled item), the filter box, the player list as a report list view in owner-data mode
 // with shaded rows and a sort by header click, the status bar and the fetch over Windows
-// Sockets. Typing anywhere in the window starts a new filter, F5 anywhere refreshes or stops,
-// and closing the window ends the run without any more of the fetch's actions.
-class MainWindow : public fetch::ActionSink {
+// Sockets. What the window knows and decides is its window state; this turns the system's
+// messages into calls on it and draws what it says. Typing anywhere in the window starts a new
+// filter, F5 anywhere refreshes or stops, and closing the window ends the run without any more
+// of the fetch's actions.
+class MainWindow : private window::WindowStateView, private report::ErrorReporter {
 public:
     // Creates the window with its stored layout, centred on the primary monitor, fetching from server; not yet shown.
     explicit MainWindow(fetch::Endpoint server);
@@ -40,18 +44,15 @@ public:
     // The exit command (menu): asks "Уходишь?" with Yes and No and closes the window on Yes.
     void askToExit();
 
-    // Carries out the fetch's actions: the connection's go to the socket, the rest are shown here.
-    void carryOut(const fetch::FetchAction& action) override;
-
-    // After a processed page: the list shows the new player table under the filter, unsorted; an empty status text and the count.
-    void showTable(players::PlayerTable&& stats);
     // A header click: the sort column := column and the rows sorted by it.
     void sortByColumn(int column);
     // The filter box and the list view.
     HWND filterBox() const { return m_edit; }
     HWND listView() const { return m_list; }
     // The number of rows the list shows.
-    std::size_t rowCount() const { return m_rows.size(); }
+    std::size_t rowCount() const { return m_state.count(); }
+    // What the window shows and decides.
+    window::WindowState& state() { return m_state; }
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -65,15 +66,13 @@ private:
     void fitColumns();
     bool handleTypedCharacter(const MSG& message);
 
-    void applyFilter();
-    void fillList(bool sorted);
     void clearSelection();
-    void showRows();
-    void processPage(const std::string& page);
-    void showStatusText(const std::string& utf8);
-    void showCount();
-    void reportError(const std::string& utf8);
-    list::NameFilter currentFilter() const;
+    void rowsAboutToChange(window::RowChange change) override;
+    void rowsChanged(window::RowChange change) override;
+    void statusChanged(const std::string& utf8) override;
+    void countChanged(const std::string& utf8) override;
+    void sortIndicatorChanged(int column) override;
+    void reportError(const std::string& utf8) override;
     int scaled(int pixels) const;
 
     HWND m_window = nullptr;
@@ -84,13 +83,13 @@ private:
     HFONT m_font = nullptr;
     UINT m_dpi = 96;
     HWND m_focus = nullptr;
-    wchar_t m_highSurrogate = 0;
     bool m_shutDown = false;
 
+    window::WindowState m_state{*this};
     WinsockConnection m_connection;
     fetch::FetchMachine m_machine;
-    PlayerRows m_rows;
-    int m_sortColumn = -1;
+    // The player selected before a reorder, to be selected again after it.
+    std::optional<std::uint32_t> m_selectedPlayer;
     list::RowColours m_colours;
 };
 

@@ -6,6 +6,7 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -17,6 +18,8 @@ namespace {
 // The socket's notices and the lookup's answer, as messages to the connection's window.
 constexpr UINT kSocketMessage = WM_APP + 1;
 constexpr UINT kLookupMessage = WM_APP + 2;
+// The fetch's one timer on the connection's window.
+constexpr UINT_PTR kFetchTimer = 1;
 
 // The most bytes read for one Received event, and the piece read at a time.
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -57,6 +60,7 @@ WinsockConnection::WinsockConnection() : m_readChunk(std::make_unique<char[]>(kR
 WinsockConnection::~WinsockConnection() {
     if (m_socket != INVALID_SOCKET) closesocket(m_socket);
     if (m_window != nullptr) {
+        KillTimer(m_window, kFetchTimer);
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
     }
@@ -75,6 +79,12 @@ LRESULT CALLBACK WinsockConnection::WindowProcedure(HWND window, UINT message, W
             connection->socketNotice(static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
         return 0;
     }
+    if (message == WM_TIMER && wParam == kFetchTimer) {
+        // One answer a StartTimer: the machine sets it again when it wants another.
+        KillTimer(window, kFetchTimer);
+        if (connection != nullptr) connection->deliver(fetch::event::TimedOut{});
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -90,6 +100,13 @@ void WinsockConnection::carryOut(const fetch::FetchAction& action) {
                 if (isCurrent(a.attempt, State::Active)) sendBytes(a);
             } else if constexpr (std::is_same_v<A, fetch::action::Close>) {
                 if (a.attempt == m_attempt) release();
+            } else if constexpr (std::is_same_v<A, fetch::action::StartTimer>) {
+                // USER_TIMER_MINIMUM is the shortest wait the system keeps; an early answer is set again by the machine.
+                const auto milliseconds =
+                    std::clamp<long long>(a.after.count(), USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+                SetTimer(m_window, kFetchTimer, static_cast<UINT>(milliseconds), nullptr);
+            } else if constexpr (std::is_same_v<A, fetch::action::StopTimer>) {
+                KillTimer(m_window, kFetchTimer);
             }
         },
         action);

@@ -12,7 +12,8 @@
 namespace varkon::win {
 
 // The fetch's connection on Windows Sockets: it carries out the state machine's connection
-// actions (LookUp, Connect, Send, Close) and turns what the system reports into the machine's
+// actions (LookUp, Connect, Send, Close) and its timer (StartTimer, StopTimer, answered by
+// TimedOut from a WM_TIMER of its own), and turns what the system reports into the machine's
 // events. The socket reports to a message-only window of its own through WSAAsyncSelect
 // (FD_CONNECT, FD_READ, FD_CLOSE, and FD_WRITE while a request waits to be sent), so every event
 // comes on the thread that runs the message loop, modal boxes included. The name lookup waits on
@@ -28,7 +29,7 @@ public:
     // Where the events go; events must outlive the connection (or be replaced first). Without one, events are dropped.
     void setEventSink(fetch::EventSink* events) { m_events = events; }
 
-    // Carries out LookUp, Connect, Send and Close; an action of an attempt other than the current one, and every other action, does nothing.
+    // Carries out LookUp, Connect, Send, Close, StartTimer and StopTimer; an action of an attempt other than the current one, and every other action, does nothing.
     void carryOut(const fetch::FetchAction& action) override;
 
     // True from just before Connected until the attempt's Close (or its failure).

@@ -9,6 +9,8 @@ inline constexpr const char* kRefreshStopText = "Обновить/Останов
 inline constexpr const char* kExitText = "Выход";
 inline constexpr const char* kExitQuestion = "Уходишь?";
 inline constexpr const char* kExitQuestionTitle = "Глупый вопрос";
+// The status text after an answer that holds no player table: the list is left as it was.
+inline constexpr const char* kNoTableText = "В ответе сервера нет таблицы игроков";
 
 // The stored layout in pixels at 96 dots per inch: the whole window, frame included, and the filter panel.
 inline constexpr int kWindowWidth = 650;

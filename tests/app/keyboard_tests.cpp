@@ -2,7 +2,7 @@
 // The window without a mouse: the menu bar by F10 or Alt alone, the list's current row
 // after Tab, and Down from the filter box into the list; the keys the window gave a
 // meaning before keep it.
-#include "fetch/status_fetch.h"
+#include "fetch/fetch_machine.h"
 #include "window_fixture.h"
 
 #include <QImage>
@@ -190,7 +190,7 @@ TEST_F(WindowTest, F5OnTheMenuBarStillStartsAFetch) {
     QTest::keyClick(m_list, Qt::Key_F10);
     ASSERT_TRUE(m_menu->hasFocus());
     QTest::keyClick(m_menu, Qt::Key_F5);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return m_form->statusFetch().isConnected(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_form->fetchMachine().isConnected(); }, 5000));
 }
 
 // Whether the first cell of row shows the list's focus frame: its top edge, away from the

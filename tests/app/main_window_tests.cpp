@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/main_window.h"
-#include "fetch/status_fetch.h"
+#include "fetch/fetch_machine.h"
 #include "players/page_parser.h"
 #include "same_rows_cases.h"
 #include "test_server.h"
@@ -421,7 +421,7 @@ TEST_F(FormTest, F5FromFilterBoxStartsAndStops) {
         std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
     Open(m_server->port());
     m_edit->setFocus();
-    const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
+    const varkon::fetch::FetchMachine& fetch = m_form->fetchMachine();
     QTest::keyClick(m_edit, Qt::Key_F5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fetch.isConnected(); }, 5000));
     QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier, QString(), true);
@@ -429,7 +429,7 @@ TEST_F(FormTest, F5FromFilterBoxStartsAndStops) {
     EXPECT_TRUE(fetch.isConnected()) << "an auto-repeated release does nothing";
     QTest::keyClick(m_edit, Qt::Key_F5);
     EXPECT_FALSE(fetch.isConnected());
-    EXPECT_TRUE(m_form->statusFetch().stoppedByUser());
+    EXPECT_TRUE(m_form->fetchMachine().stoppedByUser());
     EXPECT_TRUE(m_edit->hasFocus());
     EXPECT_TRUE(m_errors.messages.empty());
 }
@@ -450,7 +450,7 @@ TEST_F(FormTest, ExitQuestionNoKeepsRunningFetch) {
     m_server = std::make_unique<TestServer>(
         std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\n"}}, Ending::Hold}});
     Open(m_server->port());
-    const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
+    const varkon::fetch::FetchMachine& fetch = m_form->fetchMachine();
     m_form->refreshOrStop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fetch.isConnected(); }, 5000));
     QString text, title;
@@ -468,9 +468,9 @@ TEST_F(FormTest, ExitQuestionYesClosesWithoutHandlers) {
     m_server = std::make_unique<TestServer>(
         std::vector<ConnectionScript>{{true, {{"HTTP/1.0 200 OK\r\n\r\nabc"}}, Ending::Hold}});
     Open(m_server->port());
-    const varkon::fetch::StatusFetch& fetch = m_form->statusFetch();
+    const varkon::fetch::FetchMachine& fetch = m_form->fetchMachine();
     m_form->refreshOrStop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->statusFetch().pageBuffer().size() > 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->fetchMachine().pageBuffer().size() > 3; }, 5000));
     const QString status = StatusText();
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -114,8 +114,8 @@ const OutputCase kOutputCases[] = {
      {"--page", "@cli-worked-example.raw", "--format", "json"},
      "[\n{\"name\": \"Bob\", \"karma\": -12, \"kills\": 3, \"fame\": 1500, \"guild\": \"\"},\n"
      "{\"name\": \"Anna\", \"karma\": 7, \"kills\": 0, \"fame\": 16, \"guild\": \"Knights\"}\n]\n"},
-    {"NoPlayersTsv", {"--page", "@cli-not-found.raw"}, kHeader},
-    {"NoPlayersJson", {"--page", "@cli-not-found.raw", "--format", "json"}, "[]\n"},
+    {"TableOfNobodyTsv", {"--page", "@table_without_players.raw"}, kHeader},
+    {"TableOfNobodyJson", {"--page", "@table_without_players.raw", "--format", "json"}, "[]\n"},
     {"ListPageOrder",
      {"--page", "@cli-list.raw"},
      kHeader + kBob + kNoName + kAlice + kMark + kArthur + kHedgehog + kFir},
@@ -319,6 +319,7 @@ TEST_P(RejectedInputTest, ExitsOneWithOneLineAndPrintsNothing) {
 
 const std::string kTooLarge = "larger than 256 MiB, reading stopped";
 const std::string kEmpty = "empty, the response has no bytes";
+const std::string kNoTable = "no player table in the answer";
 
 const RejectedInputCase kRejectedInputs[] = {
     {"EndlessFile", "/dev/zero", "/dev/null", "/dev/zero", kTooLarge},
@@ -326,19 +327,22 @@ const RejectedInputCase kRejectedInputs[] = {
     {"FileOneByteOverTheBound", "@" + std::to_string(kBound + 1), "/dev/null", "@", kTooLarge},
     {"EmptyFile", "@0", "/dev/null", "@", kEmpty},
     {"EmptyStandardInput", "-", "/dev/null", "standard input", kEmpty},
+    // An error page is a failure, not a server with nobody on it.
+    {"NoPlayerTable", Fixture("cli-not-found.raw"), "/dev/null", Fixture("cli-not-found.raw"), kNoTable},
+    {"NoPlayerTableOnStandardInput", "-", Fixture("cli-not-found.raw"), "standard input", kNoTable},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RejectedInputTest, testing::ValuesIn(kRejectedInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An answer of exactly the bound is read whole: 256 MiB of NUL bytes hold no table.
+// An answer of exactly the bound is read whole: 256 MiB of NUL bytes, read to the end, hold no table.
 TEST(PlayersCommand, ReadsAFileOfExactlyTheBound) {
     const std::string page = ZeroFile("exactly-the-bound", kBound);
     const Result result = RunPlayers({"--page", page});
     std::remove(page.c_str());
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, kHeader);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "varkon-players: " + page + ": " + kNoTable + "\n");
+    EXPECT_EQ(result.out, "");
 }
 
 // Undoes the TSV escapes: \\, \t, \n, \r, and \xHH (lowercase) for the character U+00HH.

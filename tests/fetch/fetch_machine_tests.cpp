@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -52,7 +53,7 @@ std::string Describe(const FetchAction& action) {
             else if constexpr (std::is_same_v<A, action::FetchEnded>)
                 return "ended";
             else if constexpr (std::is_same_v<A, action::StartTimer>)
-                return "timer " + std::to_string(a.after.count()) + " s";
+                return "timer " + std::to_string(a.after.count()) + " ms";
             else
                 return "timer off";
         },
@@ -72,6 +73,12 @@ public:
     std::function<void(const FetchAction&)> react;
 };
 
+// A clock an hour further on at every reading: every timer the machine sets has run out by the next event.
+FetchMachine::Clock HourPerReading() {
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [now] { return *now += std::chrono::hours(1); };
+}
+
 // One event and every action it must lead to, in order.
 struct Step {
     FetchEvent event;
@@ -89,7 +96,8 @@ class FetchScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
 
 TEST_P(FetchScheduleTest, AnswersEveryEventWithItsActions) {
     Recorder recorder;
-    FetchMachine machine(Endpoint{"status.test", 80}, recorder, std::chrono::seconds(GetParam().timeoutSeconds));
+    FetchMachine machine(Endpoint{"status.test", 80}, recorder, recorder,
+                         std::chrono::seconds(GetParam().timeoutSeconds), HourPerReading());
     int index = 0;
     for (const Step& step : GetParam().steps) {
         machine.handle(step.event);
@@ -221,44 +229,44 @@ INSTANTIATE_TEST_SUITE_P(
                       {GiveUp{}, {}}}},
         ScheduleCase{"GiveUpDuringTheLookup",
                      5,
-                     {{RefreshOrStop{}, {"starting", "timer 5 s", "look up #1 status.test"}},
+                     {{RefreshOrStop{}, {"starting", "timer 5000 ms", "look up #1 status.test"}},
                       {GiveUp{}, {"close #1", "timer off"}},
                       {LookupDone{1, "192.0.2.10"}, {}},
                       {TimedOut{}, {}}}},
         ScheduleCase{"GiveUpWhileIdleClosesNothing", 0, {{GiveUp{}, {}}, {RefreshOrStop{}, {}}}},
         ScheduleCase{"TimerFollowsEveryStepForward",
                      5,
-                     {{RefreshOrStop{}, {"starting", "timer 5 s", "look up #1 status.test"}},
-                      {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 5 s", "connect #1 192.0.2.10 port 80"}},
-                      {Connected{1, "192.0.2.10"}, {kConnected, "timer 5 s", "send #1 " + kRequest}},
-                      {Received{1, "ab"}, {Receiving(2), "timer 5 s"}},
+                     {{RefreshOrStop{}, {"starting", "timer 5000 ms", "look up #1 status.test"}},
+                      {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 5000 ms", "connect #1 192.0.2.10 port 80"}},
+                      {Connected{1, "192.0.2.10"}, {kConnected, "timer 5000 ms", "send #1 " + kRequest}},
+                      {Received{1, "ab"}, {Receiving(2), "timer 5000 ms"}},
                       {PeerClosed{1}, {"close #1", "timer off", kDone, "page ab", "ended"}}}},
         ScheduleCase{"TimeOutDuringTheLookup",
                      7,
-                     {{RefreshOrStop{}, {"starting", "timer 7 s", "look up #1 status.test"}},
+                     {{RefreshOrStop{}, {"starting", "timer 7000 ms", "look up #1 status.test"}},
                       {TimedOut{}, {"close #1", "ended", "error no answer to the name lookup of status.test in 7 s"}},
                       {LookupDone{1, "192.0.2.10"}, {}}}},
         ScheduleCase{
             "TimeOutDuringTheConnectionAttempt",
             1,
-            {{RefreshOrStop{}, {"starting", "timer 1 s", "look up #1 status.test"}},
-             {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 1 s", "connect #1 192.0.2.10 port 80"}},
+            {{RefreshOrStop{}, {"starting", "timer 1000 ms", "look up #1 status.test"}},
+             {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 1000 ms", "connect #1 192.0.2.10 port 80"}},
              {TimedOut{},
               {"close #1", "ended", "error no answer to the connection attempt to status.test port 80 in 1 s"}},
              {Connected{1, "192.0.2.10"}, {}}}},
         ScheduleCase{"TimeOutWaitingForData",
                      1,
-                     {{RefreshOrStop{}, {"starting", "timer 1 s", "look up #1 status.test"}},
-                      {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 1 s", "connect #1 192.0.2.10 port 80"}},
-                      {Connected{1, "192.0.2.10"}, {kConnected, "timer 1 s", "send #1 " + kRequest}},
-                      {Received{1, "ab"}, {Receiving(2), "timer 1 s"}},
+                     {{RefreshOrStop{}, {"starting", "timer 1000 ms", "look up #1 status.test"}},
+                      {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 1000 ms", "connect #1 192.0.2.10 port 80"}},
+                      {Connected{1, "192.0.2.10"}, {kConnected, "timer 1000 ms", "send #1 " + kRequest}},
+                      {Received{1, "ab"}, {Receiving(2), "timer 1000 ms"}},
                       {TimedOut{}, {"close #1", "ended", "error no data from status.test port 80 in 1 s"}},
                       {PeerClosed{1}, {}}}},
         ScheduleCase{"StopWithATimer",
                      3,
-                     {{RefreshOrStop{}, {"starting", "timer 3 s", "look up #1 status.test"}},
-                      {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 3 s", "connect #1 192.0.2.10 port 80"}},
-                      {Connected{1, "192.0.2.10"}, {kConnected, "timer 3 s", "send #1 " + kRequest}},
+                     {{RefreshOrStop{}, {"starting", "timer 3000 ms", "look up #1 status.test"}},
+                      {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 3000 ms", "connect #1 192.0.2.10 port 80"}},
+                      {Connected{1, "192.0.2.10"}, {kConnected, "timer 3000 ms", "send #1 " + kRequest}},
                       {RefreshOrStop{}, {"close #1", "timer off", kStopped, "ended"}},
                       {TimedOut{}, {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -267,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 // connected text is shown while they are still there, and they are gone right after it.
 TEST(FetchMachine, StoppedBytesStayUntilTheNextConnection) {
     Recorder recorder;
-    FetchMachine machine(Endpoint{"status.test", 80}, recorder);
+    FetchMachine machine(Endpoint{"status.test", 80}, recorder, recorder);
     machine.handle(RefreshOrStop{});
     machine.handle(LookupDone{1, "192.0.2.10"});
     machine.handle(Connected{1, "192.0.2.10"});
@@ -293,7 +301,7 @@ TEST(FetchMachine, StoppedBytesStayUntilTheNextConnection) {
 // a user's stop does, with the bytes that would pass the bound left out, and says why.
 TEST(FetchMachine, AnswerPassingTheBoundIsStopped) {
     Recorder recorder;
-    FetchMachine machine(Endpoint{"status.test", 80}, recorder);
+    FetchMachine machine(Endpoint{"status.test", 80}, recorder, recorder);
     machine.handle(RefreshOrStop{});
     machine.handle(LookupDone{1, "192.0.2.10"});
     machine.handle(Connected{1, "192.0.2.10"});
@@ -316,7 +324,7 @@ TEST(FetchMachine, AnswerPassingTheBoundIsStopped) {
 // attempt is never asked for, and the new attempt alone goes on.
 TEST(FetchMachine, RefreshInsideTheConnectingTextDropsTheConnection) {
     Recorder recorder;
-    FetchMachine machine(Endpoint{"status.test", 80}, recorder);
+    FetchMachine machine(Endpoint{"status.test", 80}, recorder, recorder);
     int refreshes = 0;
     recorder.react = [&](const FetchAction& action) {
         const auto* shown = std::get_if<action::ShowStatus>(&action);
@@ -334,7 +342,7 @@ TEST(FetchMachine, RefreshInsideTheConnectingTextDropsTheConnection) {
 // nothing of the connected event's answer follows it.
 TEST(FetchMachine, SendFailingAtOnceEndsTheFetch) {
     Recorder recorder;
-    FetchMachine machine(Endpoint{"status.test", 80}, recorder, 4s);
+    FetchMachine machine(Endpoint{"status.test", 80}, recorder, recorder, 4s);
     recorder.react = [&](const FetchAction& action) {
         if (const auto* send = std::get_if<action::Send>(&action))
             machine.handle(CallFailed{send->attempt, 10054, "Broken pipe", Operation::Send});
@@ -343,16 +351,16 @@ TEST(FetchMachine, SendFailingAtOnceEndsTheFetch) {
     machine.handle(LookupDone{1, "192.0.2.10"});
     recorder.take();
     machine.handle(Connected{1, "192.0.2.10"});
-    EXPECT_EQ(recorder.take(),
-              (std::vector<std::string>{kConnected, "timer 4 s", "send #1 " + kRequest, "close #1", "timer off", kDone,
-                                        "ended", "error Windows socket error: Broken pipe (10054), on API 'send'"}));
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{
+                                   kConnected, "timer 4000 ms", "send #1 " + kRequest, "close #1", "timer off", kDone,
+                                   "ended", "error Windows socket error: Broken pipe (10054), on API 'send'"}));
     EXPECT_EQ(machine.stage(), FetchMachine::Stage::Idle);
 }
 
 // The error box's nested event loop may start the next fetch: the machine is idle by then.
 TEST(FetchMachine, AFetchStartsWhileTheErrorIsShown) {
     Recorder recorder;
-    FetchMachine machine(Endpoint{"status.test", 80}, recorder);
+    FetchMachine machine(Endpoint{"status.test", 80}, recorder, recorder);
     recorder.react = [&](const FetchAction& action) {
         if (std::holds_alternative<action::ReportError>(action)) machine.handle(RefreshOrStop{});
     };
@@ -368,7 +376,7 @@ TEST(FetchMachine, AFetchStartsWhileTheErrorIsShown) {
 // An IPv6 literal: the Host line keeps its brackets, the status texts show the bare address.
 TEST(FetchMachine, RequestAndTextsForAnIpv6Literal) {
     Recorder recorder;
-    FetchMachine machine(Endpoint{"::1", 8080}, recorder);
+    FetchMachine machine(Endpoint{"::1", 8080}, recorder, recorder);
     EXPECT_EQ(machine.requestText(), "GET /status/ HTTP/1.0\r\n"
                                      "Host: [::1]\r\n"
                                      "Accept: text/html, */*\r\n"
@@ -385,4 +393,42 @@ TEST(FetchMachine, RequestAndTextsForAnIpv6Literal) {
 }
 
 } // namespace
+// A timer that fires before the time asked has passed only sets itself again for what is left: the wait is given
+// up once the whole time has passed, and never before.
+TEST(FetchMachine, AnEarlyTimerIsSetAgainForWhatIsLeft) {
+    Recorder recorder;
+    std::chrono::steady_clock::time_point now{};
+    FetchMachine machine(Endpoint{"status.test", 80}, recorder, recorder, 2s, [&now] { return now; });
+    machine.handle(RefreshOrStop{});
+    recorder.take();
+    now += 1500ms;
+    machine.handle(TimedOut{});
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"timer 500 ms"}));
+    now += 499ms;
+    machine.handle(TimedOut{});
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"timer 1 ms"}));
+    now += 1ms;
+    machine.handle(TimedOut{});
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"close #1", "ended",
+                                                         "error no answer to the name lookup of status.test in 2 s"}));
+}
+
+// The connection's and the timer's actions go to the connection's adapter, every other one to whoever shows it.
+TEST(FetchMachine, EachActionGoesToItsSink) {
+    Recorder connection;
+    Recorder shown;
+    FetchMachine machine(Endpoint{"status.test", 80}, connection, shown, 3s, HourPerReading());
+    machine.handle(RefreshOrStop{});
+    machine.handle(LookupDone{1, "192.0.2.10"});
+    machine.handle(Connected{1, "192.0.2.10"});
+    machine.handle(Received{1, "ab"});
+    machine.handle(PeerClosed{1});
+    EXPECT_EQ(connection.take(),
+              (std::vector<std::string>{"timer 3000 ms", "look up #1 status.test", "timer 3000 ms",
+                                        "connect #1 192.0.2.10 port 80", "timer 3000 ms", "send #1 " + kRequest,
+                                        "timer 3000 ms", "close #1", "timer off"}));
+    EXPECT_EQ(shown.take(),
+              (std::vector<std::string>{"starting", kConnecting, kConnected, Receiving(2), kDone, "page ab", "ended"}));
+}
+
 } // namespace varkon::fetch

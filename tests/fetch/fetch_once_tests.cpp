@@ -34,7 +34,7 @@ class FetchOnceTimeout : public ::testing::TestWithParam<WaitCase> {};
 TEST_P(FetchOnceTimeout, NeverGivesUpBeforeTheTimeAsked) {
     TestServer server(GetParam().scripts);
     const auto start = std::chrono::steady_clock::now();
-    const FetchOutcome outcome = FetchOnce(Endpoint{"127.0.0.1", server.port()}, nullptr, 1s);
+    const FetchResult outcome = FetchOnce(Endpoint{"127.0.0.1", server.port()}, nullptr, 1s);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1s) << std::chrono::duration_cast<std::chrono::microseconds>(took).count() << " us";
     EXPECT_FALSE(outcome.page.has_value());

@@ -3,7 +3,9 @@
 #include "list/player_list_model.h"
 #include "list/player_list_view.h"
 #include "list/row_shading.h"
+#include "report/error_reporter.h"
 #include "text/qstring1251.h"
+#include "window/window_state.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -41,24 +43,36 @@ PlayerTable TableOf(const std::vector<Player>& players) {
     return stats;
 }
 
-// The filter of a text typed in the window, given as its Windows-1251 bytes.
-varkon::list::NameFilter Typed(std::string_view cp1251) {
-    return varkon::list::FilterOfUtf8(varkon::text::FromCp1251(cp1251).toStdString());
+// A text typed in the window, given as its Windows-1251 bytes, as the filter box holds it (UTF-8).
+std::string Typed(std::string_view cp1251) {
+    return varkon::text::FromCp1251(cp1251).toStdString();
 }
 
-// A model that owns its table, watched by Qt's model tester (failures are fatal) for as long as it lives.
-class WatchedModel : public PlayerListModel {
-public:
-    WatchedModel() = default;
-    explicit WatchedModel(PlayerTable stats) { setTable(std::move(stats)); }
+// The window state the model shows, with nowhere for errors to go: the model is a view of it.
+struct ShownState {
+    class NoErrors : public varkon::report::ErrorReporter {
+    public:
+        void reportError(const std::string&) override {}
+    } errors;
+    varkon::window::WindowState state{errors};
+};
 
-    using PlayerListModel::fillList;
-    using PlayerListModel::setTable;
-    // The rows for a filter typed as these Windows-1251 bytes.
-    void fillList(std::string_view typed, int sortColumn) { PlayerListModel::fillList(Typed(typed), sortColumn); }
-    void setTable(PlayerTable&& stats, std::string_view typed, int sortColumn) {
-        PlayerListModel::setTable(std::move(stats), Typed(typed), sortColumn);
+// A model over a window state of its own, watched by Qt's model tester (failures are fatal) for as long as it lives.
+class WatchedModel : private ShownState, public PlayerListModel {
+public:
+    WatchedModel() : PlayerListModel(state) {}
+    explicit WatchedModel(PlayerTable stats) : WatchedModel() { setTable(std::move(stats)); }
+
+    // A new table, shown under the filter in page order.
+    void setTable(PlayerTable&& stats) { state.showTable(std::move(stats)); }
+    // The rows for a filter typed as these Windows-1251 bytes, sorted by sortColumn (-1: page order).
+    void fillList(std::string_view typed, int sortColumn) {
+        state.sortBy(sortColumn);
+        state.setFilterText(Typed(typed));
     }
+    // A header click.
+    void sortRows(int column) { state.sortBy(column); }
+    const PlayerTable& table() const { return state.rows().table(); }
 
 private:
     QAbstractItemModelTester m_tester{this, QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -80,161 +94,6 @@ const std::vector<Player> kPlayers = {
     {"\xC2\xCE\xD0\xCE\xCD", 1, 6, 60, ""},
 };
 
-struct FilterCase {
-    const char* label;
-    std::string filter;
-    std::vector<std::string> names;
-};
-
-void PrintTo(const FilterCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-class FilterTest : public ::testing::TestWithParam<FilterCase> {};
-
-TEST_P(FilterTest, ShowsMatchingNamesInTableOrder) {
-    WatchedModel model(TableOf(kPlayers));
-    model.fillList(GetParam().filter, -1);
-    EXPECT_EQ(Column(model, 0), GetParam().names);
-    EXPECT_EQ(model.rowCount(), static_cast<int>(GetParam().names.size()));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    PlayerList, FilterTest,
-    ::testing::Values(FilterCase{"EmptyShowsAll",
-                                 "",
-                                 {"Mark", "ARTHUR", "Zed", "bob", "\xC2\xE0\xF0\xF5\xE0\xED", "\xC2\xCE\xD0\xCE\xCD"}},
-                      FilterCase{"CaseFoldedNotGuild", "ar", {"Mark", "ARTHUR"}},
-                      FilterCase{"UpperFilter", "AR", {"Mark", "ARTHUR"}}, FilterCase{"BlankIsPartOfFilter", "k ", {}},
-                      FilterCase{"CyrillicCaseFolded", "\xC2\xC0\xD0", {"\xC2\xE0\xF0\xF5\xE0\xED"}},
-                      FilterCase{"CyrillicSmall", "\xE2\xEE", {"\xC2\xCE\xD0\xCE\xCD"}},
-                      FilterCase{"NoMatchIsEmpty", "qq", {}}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST(PlayerListFilter, BlankMatchesOnlyNameWithBlank) {
-    WatchedModel model(TableOf({{"Dark Lord", 1, 1, 1, ""}, {"Darkling", 1, 1, 1, "a b"}, {"Ka", 1, 1, 1, ""}}));
-    model.fillList("k ", -1);
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Dark Lord"}));
-}
-
-struct SortCase {
-    const char* label;
-    std::vector<Player> players;
-    int column;
-    std::vector<std::string> expected; // the sorted column's texts
-};
-
-void PrintTo(const SortCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-class SortTest : public ::testing::TestWithParam<SortCase> {};
-
-TEST_P(SortTest, HeaderSortOrdersRows) {
-    WatchedModel model(TableOf(GetParam().players));
-    model.fillList("", -1);
-    model.sortRows(GetParam().column);
-    EXPECT_EQ(Column(model, GetParam().column), GetParam().expected);
-    model.sortRows(GetParam().column);
-    EXPECT_EQ(Column(model, GetParam().column), GetParam().expected) << "second click sorts the same way";
-}
-
-TEST_P(SortTest, FillListSortsByTheSortColumn) {
-    WatchedModel model(TableOf(GetParam().players));
-    model.fillList("", GetParam().column);
-    EXPECT_EQ(Column(model, GetParam().column), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    PlayerList, SortTest,
-    ::testing::Values(
-        SortCase{
-            "KarmaGreatestFirst", {{"a", 5, 0, 0, ""}, {"b", -3, 0, 0, ""}, {"c", 12, 0, 0, ""}}, 1, {"12", "5", "-3"}},
-        SortCase{
-            "KillsGreatestFirst", {{"a", 0, 2, 0, ""}, {"b", 0, 30, 0, ""}, {"c", 0, -1, 0, ""}}, 2, {"30", "2", "-1"}},
-        SortCase{
-            "FameGreatestFirst", {{"a", 0, 0, 7, ""}, {"b", 0, 0, 70, ""}, {"c", 0, 0, 0, ""}}, 3, {"70", "7", "0"}},
-        SortCase{"NamesCaseFoldedEmptyLast",
-                 {{"bob", 0, 0, 0, ""}, {"", 0, 0, 0, ""}, {"Alice", 0, 0, 0, ""}},
-                 0,
-                 {"Alice", "bob", ""}},
-        SortCase{"GuildlessLast",
-                 {{"a", 0, 0, 0, ""}, {"b", 0, 0, 0, "zeta"}, {"c", 0, 0, 0, "Alpha"}},
-                 4,
-                 {"Alpha", "zeta", ""}},
-        SortCase{"CyrillicAfterYoAfterLatin",
-                 {{"\xE0\xE1", 0, 0, 0, ""}, {"\xB8\xEB", 0, 0, 0, ""}, {"zz", 0, 0, 0, ""}, {"9", 0, 0, 0, ""}},
-                 0,
-                 {"9", "zz", "\xB8\xEB", "\xE0\xE1"}}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-// Filters typed one after another, each under a sort column: every step shows the rows, in the order, that
-// the step's filter and column show in a model filled once.
-struct TypingCase {
-    const char* label;
-    int sortColumn;
-};
-
-void PrintTo(const TypingCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-class TypingTest : public ::testing::TestWithParam<TypingCase> {};
-
-TEST_P(TypingTest, EveryKeystrokeShowsWhatAFreshFillShows) {
-    WatchedModel typed(TableOf(kPlayers));
-    typed.fillList("", GetParam().sortColumn);
-    for (const char* filter :
-         {"a", "ar", "AR", "Ar", "mar", "r", "", "\xC2", "\xC2\xE0", "\xE0", "\xE0\xF0", "b", "bo"}) {
-        typed.fillList(filter, GetParam().sortColumn);
-        WatchedModel fresh;
-        fresh.setTable(TableOf(kPlayers), filter, GetParam().sortColumn);
-        for (int column = 0; column < 5; ++column)
-            EXPECT_EQ(Column(typed, column), Column(fresh, column)) << "filter '" << filter << "', column " << column;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(PlayerList, TypingTest,
-                         ::testing::Values(TypingCase{"Unsorted", -1}, TypingCase{"ByName", 0},
-                                           TypingCase{"ByKarma", 1}, TypingCase{"ByKills", 2}, TypingCase{"ByFame", 3},
-                                           TypingCase{"ByGuild", 4}),
-                         [](const auto& info) { return std::string(info.param.label); });
-
-// Rows left in table order are the filter match's own; a sort in between must not disturb the next narrowing.
-TEST(PlayerListModelTest, ASortBetweenKeystrokesLeavesTheNextFilterRight) {
-    WatchedModel typed(TableOf(kPlayers));
-    typed.fillList("a", -1);
-    typed.sortRows(varkon::list::KillsColumn);
-    ASSERT_EQ(Column(typed, 0), (std::vector<std::string>{"ARTHUR", "Mark"}));
-    typed.fillList("ar", -1);
-    EXPECT_EQ(Column(typed, 0), (std::vector<std::string>{"Mark", "ARTHUR"})) << "table order again";
-    typed.fillList("art", -1);
-    EXPECT_EQ(Column(typed, 0), (std::vector<std::string>{"ARTHUR"}));
-}
-
-TEST(PlayerListModelTest, ANewTableIsSearchedWhole) {
-    WatchedModel model(TableOf({{"Mark", 0, 0, 0, ""}, {"Bob", 0, 0, 0, ""}}));
-    model.fillList("m", -1);
-    ASSERT_EQ(Column(model, 0), (std::vector<std::string>{"Mark"}));
-    model.setTable(TableOf({{"Amos", 0, 0, 0, ""}, {"Mo", 0, 0, 0, ""}, {"Zed", 0, 0, 0, ""}, {"Emma", 0, 0, 0, ""}}),
-                   "m", -1);
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Amos", "Mo", "Emma"}));
-    model.fillList("mo", -1);
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Amos", "Mo"}));
-}
-
-TEST(PlayerListModelTest, NoSortColumnKeepsTableOrder) {
-    WatchedModel model(TableOf({{"b", 1, 0, 0, ""}, {"c", 3, 0, 0, ""}, {"a", 2, 0, 0, ""}}));
-    model.fillList("", -1);
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"}));
-    model.sortRows(-1);
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"}));
-    model.sortRows(1);
-    model.fillList("", -1);
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"b", "c", "a"}))
-        << "a refill without a column is table order";
-}
-
 TEST(PlayerListModelTest, RefillIsOneReset) {
     WatchedModel model(TableOf(kPlayers));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
@@ -247,13 +106,14 @@ TEST(PlayerListModelTest, RefillIsOneReset) {
     EXPECT_EQ(removals.count(), 0);
 }
 
-TEST(PlayerListModelTest, NewTableIsOneResetUnderTheFilterAndSort) {
+TEST(PlayerListModelTest, NewTableIsOneResetUnderTheFilter) {
     WatchedModel model;
     EXPECT_EQ(model.rowCount(), 0) << "a new model shows nothing";
+    model.fillList("AR", 0);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    model.setTable(TableOf(kPlayers), "AR", 0);
+    model.setTable(TableOf(kPlayers));
     EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"ARTHUR", "Mark"}));
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Mark", "ARTHUR"})) << "page order";
     EXPECT_EQ(model.table().size(), kPlayers.size());
 }
 
@@ -268,9 +128,9 @@ TEST(PlayerListModelTest, OldRowsStayReadableWhenTheResetBegins) {
             for (int column = 0; column < 5; ++column)
                 seen.push_back(model.data(model.index(row, column)).toString().toStdString());
     });
-    model.setTable(TableOf({{"x", 1, 1, 1, ""}}));
+    model.setTable(TableOf({{"Lazarus", 1, 1, 1, ""}, {"x", 1, 1, 1, ""}}));
     EXPECT_EQ(seen, (std::vector<std::string>{"Mark", "5", "1", "10", "Guards", "ARTHUR", "-3", "2", "30", ""}));
-    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Lazarus"})) << "the new table under the filter";
 }
 
 TEST(PlayerListModelTest, CaptionEditCountsInSortsAndIsLostOnRefill) {

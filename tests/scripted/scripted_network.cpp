@@ -22,6 +22,9 @@ void ScriptedNetwork::carryOut(const FetchAction& action) {
         send(*sendBytes);
     } else if (const auto* close = std::get_if<action::Close>(&action)) {
         if (ScriptedConnection* connection = byAttempt(close->attempt)) connection->open = false;
+    } else if (std::holds_alternative<action::StartTimer>(action) ||
+               std::holds_alternative<action::StopTimer>(action)) {
+        ++m_timerActions;
     }
 }
 

@@ -57,6 +57,8 @@ public:
     ScriptedConnection* current();
     // How many connections the client holds open.
     std::size_t openConnections() const;
+    // How many StartTimer and StopTimer actions came; the network keeps no timer.
+    std::size_t timerActions() const { return m_timerActions; }
 
     // Ends the current connection attempt; false when there is no pending one.
     bool completeConnect(ConnectOutcome outcome);
@@ -72,6 +74,7 @@ public:
     std::size_t deliver(std::size_t most = std::size_t(-1));
 
 private:
+    std::size_t m_timerActions = 0;
     struct Lookup {
         fetch::Attempt attempt;
     };

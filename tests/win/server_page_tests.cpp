@@ -20,8 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using varkon::cli::FetchedPage;
 using varkon::cli::ServerPage;
+using varkon::fetch::FetchResult;
 
 // What the test's server does with each connection, after reading the request.
 struct Answer {
@@ -106,14 +106,14 @@ TEST_P(ServerPageFetchTest, GivesThePageOrSaysWhyNot) {
     const std::uint16_t port = c.answers.empty() ? RefusingPort() : server.port;
     Command command(port, c.timeout);
     const auto start = Clock::now();
-    const FetchedPage page = command.page.fetch(false);
+    const FetchResult page = command.page.fetch(false);
     const auto took = Clock::now() - start;
     std::string error = c.error;
     if (const auto at = error.find("PORT"); at != std::string::npos) error.replace(at, 4, std::to_string(port));
     EXPECT_EQ(page.error, error);
-    EXPECT_EQ(page.bytes.has_value(), !c.bytes.empty());
-    if (page.bytes) {
-        EXPECT_EQ(*page.bytes, c.bytes);
+    EXPECT_EQ(page.page.has_value(), !c.bytes.empty());
+    if (page.page) {
+        EXPECT_EQ(*page.page, c.bytes);
     }
     if (!c.answers.empty()) {
         EXPECT_EQ(server.requests, std::vector<std::string>{kRequest});
@@ -152,15 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ServerPageTest, FetchesAgainWithTheSameObject) {
     TestServer server({Answer{{"first"}}, Answer{}, Answer{{"third"}}});
     Command command(server.port, 1s);
-    const FetchedPage first = command.page.fetch(false);
-    const FetchedPage second = command.page.fetch(false);
-    const FetchedPage third = command.page.fetch(false);
-    ASSERT_TRUE(first.bytes);
-    EXPECT_EQ(*first.bytes, "first");
-    EXPECT_FALSE(second.bytes);
+    const FetchResult first = command.page.fetch(false);
+    const FetchResult second = command.page.fetch(false);
+    const FetchResult third = command.page.fetch(false);
+    ASSERT_TRUE(first.page);
+    EXPECT_EQ(*first.page, "first");
+    EXPECT_FALSE(second.page);
     EXPECT_NE(second.error.find("without sending anything"), std::string::npos) << second.error;
-    ASSERT_TRUE(third.bytes) << third.error;
-    EXPECT_EQ(*third.bytes, "third");
+    ASSERT_TRUE(third.page) << third.error;
+    EXPECT_EQ(*third.page, "third");
     EXPECT_EQ(server.requests.size(), 3U);
 }
 
@@ -213,8 +213,8 @@ private:
     const auto start = Clock::now();
     if (inFetch) {
         // Without the stop the fetch would end after 5 s with "no data".
-        const FetchedPage page = command.page.fetch(false);
-        findings.check(!page.bytes, "the stopped fetch has a page");
+        const FetchResult page = command.page.fetch(false);
+        findings.check(!page.page, "the stopped fetch has a page");
         findings.check(page.error.empty(), "the stopped fetch says: " + page.error);
     } else {
         findings.check(!command.page.waitUntil(start + 60s), "the wait ran to its end");
@@ -224,8 +224,8 @@ private:
     findings.check(Clock::now() - start < 4s, "Ctrl+C did not end it at once");
     findings.check(command.page.stopped(), "not stopped after Ctrl+C");
     const auto after = Clock::now();
-    const FetchedPage later = command.page.fetch(false);
-    findings.check(!later.bytes && later.error.empty(), "a fetch after the stop gave something");
+    const FetchResult later = command.page.fetch(false);
+    findings.check(!later.page && later.error.empty(), "a fetch after the stop gave something");
     findings.check(!command.page.waitUntil(Clock::now() + 60s), "a wait after the stop returned true");
     findings.check(Clock::now() - after < 4s, "a fetch or a wait after the stop did not end at once");
     findings.check(server.requests.size() <= 1, "a fetch after the stop connected");

@@ -23,15 +23,10 @@ using varkon::fetch::FetchAction;
 using varkon::fetch::FetchMachine;
 namespace action = varkon::fetch::action;
 
-// The front end's side of a fetch: connection actions go to the adapter, the rest are written down.
+// The shown side of a fetch, written down.
 class Recorder : public varkon::fetch::ActionSink {
 public:
-    explicit Recorder(varkon::win::WinsockConnection& connection) : m_connection(connection) {}
     void carryOut(const FetchAction& action) override {
-        if (varkon::fetch::IsConnectionAction(action)) {
-            m_connection.carryOut(action);
-            return;
-        }
         std::visit(
             [this](const auto& a) {
                 using A = std::decay_t<decltype(a)>;
@@ -48,9 +43,6 @@ public:
     std::vector<std::string> errors;
     int ended = 0;
     std::function<void(const FetchAction&)> onAction;
-
-private:
-    varkon::win::WinsockConnection& m_connection;
 };
 
 // Dispatches this thread's messages until done() or the time is up; whether done() came true.
@@ -88,8 +80,8 @@ TEST_F(WinsockConnectionTest, FetchesAPageSentInPiecesAndClosed) {
         closesocket(peer);
     });
     varkon::win::WinsockConnection connection;
-    Recorder recorder(connection);
-    FetchMachine machine({"127.0.0.1", listener.port()}, recorder);
+    Recorder recorder;
+    FetchMachine machine({"127.0.0.1", listener.port()}, connection, recorder);
     connection.setEventSink(&machine);
     machine.handle(varkon::fetch::event::RefreshOrStop{});
     const bool ended = PumpUntil([&] { return recorder.ended > 0; });
@@ -113,8 +105,8 @@ TEST_F(WinsockConnectionTest, ARefusedConnectionReportsCode10061) {
     const std::uint16_t port = listener.port();
     listener.close();
     varkon::win::WinsockConnection connection;
-    Recorder recorder(connection);
-    FetchMachine machine({"127.0.0.1", port}, recorder);
+    Recorder recorder;
+    FetchMachine machine({"127.0.0.1", port}, connection, recorder);
     connection.setEventSink(&machine);
     machine.handle(varkon::fetch::event::RefreshOrStop{});
     ASSERT_TRUE(PumpUntil([&] { return recorder.ended > 0; }));
@@ -138,8 +130,8 @@ TEST_F(WinsockConnectionTest, StoppingDuringTheTransferClosesWithoutAPage) {
         closesocket(peer);
     });
     varkon::win::WinsockConnection connection;
-    Recorder recorder(connection);
-    FetchMachine machine({"127.0.0.1", listener.port()}, recorder);
+    Recorder recorder;
+    FetchMachine machine({"127.0.0.1", listener.port()}, connection, recorder);
     connection.setEventSink(&machine);
     recorder.onAction = [&](const FetchAction& action) {
         const auto* shown = std::get_if<action::ShowStatus>(&action);

@@ -55,7 +55,7 @@ void Measure(std::size_t players, int rounds) {
     varkon::players::PlayerTable stats = varkon::players::ParsePage(varkon::tools::GenerateStatusPage(players));
     const double generateAndParse =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - parseStart).count();
-    const double shown = Step(window, [&] { window.showTable(std::move(stats)); });
+    const double shown = Step(window, [&] { window.state().showTable(std::move(stats)); });
 
     std::vector<double> repaint;
     for (int round = 0; round < rounds; ++round) repaint.push_back(Step(window, [] {}));
