@@ -8,8 +8,6 @@
 #include <thread>
 
 #if defined(_WIN32)
-#include "win/wide_text.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <malloc.h>
@@ -144,7 +142,7 @@ bool WriteToConsole(HANDLE console, std::string_view utf8) {
             for (int back = 0; back < 3 && IsContinuationByte(utf8[cut]); ++back) --cut;
             if (!IsContinuationByte(utf8[cut])) size = cut;
         }
-        const std::wstring wide = win::WideFromUtf8(utf8.substr(0, size));
+        const std::wstring wide = WideFromUtf8(utf8.substr(0, size));
         const wchar_t* next = wide.data();
         std::size_t left = wide.size();
         while (left > 0) {
@@ -241,5 +239,25 @@ void SetBinaryMode([[maybe_unused]] std::FILE* stream) noexcept {
     ::_setmode(::_fileno(stream), _O_BINARY);
 #endif
 }
+
+#if defined(_WIN32)
+std::wstring WideFromUtf8(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+#endif
 
 } // namespace varkon::platform

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <string_view>
 
 // What differs between the systems the program runs on, behind one contract each, so that the rest of the core
@@ -33,5 +34,12 @@ bool IsTerminal(std::FILE* stream) noexcept;
 bool WriteText(std::FILE* stream, std::string_view utf8);
 // Makes stream pass bytes unchanged: no line-end conversion on Windows (streams elsewhere never convert).
 void SetBinaryMode(std::FILE* stream) noexcept;
+
+#if defined(_WIN32)
+// UTF-16 of a UTF-8 text, for the wide-character API; a malformed sequence becomes U+FFFD.
+std::wstring WideFromUtf8(std::string_view utf8);
+// UTF-8 of a UTF-16 text from the wide-character API; an unpaired surrogate becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view wide);
+#endif
 
 } // namespace varkon::platform

@@ -2,8 +2,8 @@
 #include "app/main_window.h"
 #include "fetch/fetch_machine.h"
 #include "players/page_parser.h"
-#include "same_rows_cases.h"
 #include "test_server.h"
+#include "window_fixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -42,77 +42,15 @@ using varkon::testsupport::ConnectionScript;
 using varkon::testsupport::Ending;
 using varkon::testsupport::TestServer;
 
-class RecordingErrors : public varkon::report::ErrorReporter {
-public:
-    void reportError(const std::string& message) override { messages.push_back(message); }
-    std::vector<std::string> messages;
-};
-
-// A page with four players the parser keeps, in this order.
-const std::string kPage =
-    "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
-    "<table><tr class=h><td>Name</td><td>Karma</td><td>Kills</td><td>Fame</td><td>Guild</td></tr>"
-    "<tr class=r><td>Mark</td><td>5</td><td>1</td><td>10</td><td>Stars</td></tr>"
-    "<tr class=r><td>Emma</td><td>-3</td><td>2</td><td>30</td><td></td></tr>"
-    "<tr class=r><td>ARTHUR</td><td>12</td><td>3</td><td>20</td><td>Guards</td></tr>"
-    "<tr class=r><td>\xC2\xE0\xF0\xF5\xE0\xED</td><td>7</td><td>4</td><td>40</td><td>Radar</td></tr></table>\r\n";
+using varkon::testsupport::kFourPlayersPage;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream input(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
 }
 
-class FormTest : public ::testing::Test {
-protected:
-    // A window fetching from server (a port on 127.0.0.1), shown and active.
-    void Open(std::uint16_t port) {
-        m_form = std::make_unique<MainWindow>(varkon::fetch::Endpoint{"127.0.0.1", port}, m_errors);
-        m_form->show();
-        QApplication::setActiveWindow(m_form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-        m_list = m_form->findChild<QAbstractItemView*>(QStringLiteral("playerList"));
-        m_header = m_list->findChild<QHeaderView*>(QStringLiteral("playerListHeader"));
-        m_edit = m_form->findChild<QLineEdit*>(QStringLiteral("filterEdit"));
-        m_count = m_form->findChild<QAction*>(QStringLiteral("countItem"));
-        ASSERT_NE(m_list, nullptr);
-        ASSERT_NE(m_header, nullptr);
-        ASSERT_NE(m_edit, nullptr);
-        ASSERT_NE(m_count, nullptr);
-    }
-
-    // Opens a window and loads kPage into it through a real fetch.
-    void OpenWithPlayers() {
-        m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{kPage}}, Ending::Close}});
-        Open(m_server->port());
-        QTest::keyClick(m_list, Qt::Key_F5);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
-    }
-
-    std::vector<QString> Names() const {
-        std::vector<QString> names;
-        for (int row = 0; row < m_list->model()->rowCount(); ++row)
-            names.push_back(m_list->model()->index(row, 0).data().toString());
-        return names;
-    }
-
-    QString StatusText() const {
-        return m_form->findChild<QStatusBar*>(QStringLiteral("statusBar"))->findChild<QLabel*>()->text();
-    }
-
-    void TearDown() override {
-        m_form.reset();
-        m_server.reset();
-    }
-
-    RecordingErrors m_errors;
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<MainWindow> m_form;
-    QAbstractItemView* m_list = nullptr;
-    // The list's column header.
-    QHeaderView* m_header = nullptr;
-    QLineEdit* m_edit = nullptr;
-    QAction* m_count = nullptr;
-};
+// The window over a real fetch from a test server on 127.0.0.1.
+class FormTest : public varkon::testsupport::WindowTest {};
 
 TEST_F(FormTest, StoredLayout) {
     Open(varkon::testsupport::RefusingPort());
@@ -289,22 +227,6 @@ TEST_F(SameRowsPage, CharacterOutsideTheCodePageShowsAsTypedAndMatchesNoName) {
     EXPECT_EQ(m_count->text(), QStringLiteral("4"));
 }
 
-class SameRowsAsTheCommand : public SameRowsPage,
-                             public ::testing::WithParamInterface<varkon::reference::SameRowsCase> {};
-
-// varkon-players shows the same names for the same filters (tests/cli).
-TEST_P(SameRowsAsTheCommand, ShowsTheNamesTheFilterKeeps) {
-    OpenWithSameRowsPage();
-    m_edit->setText(QString::fromUtf8(GetParam().filter));
-    std::vector<QString> expected;
-    for (const std::string& name : GetParam().names) expected.push_back(QString::fromStdString(name));
-    EXPECT_EQ(Names(), expected);
-    EXPECT_EQ(m_count->text(), QString::number(expected.size()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Filters, SameRowsAsTheCommand, ::testing::ValuesIn(varkon::reference::kSameRowsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(FormTest, KeysActWhileWindowIsNotActive) {
     OpenWithPlayers();
     QWidget other;
@@ -377,27 +299,49 @@ TEST_F(FormTest, TypingInFilterBoxIsLeftToIt) {
     EXPECT_EQ(m_edit->text(), QStringLiteral("ar"));
 }
 
-TEST_F(FormTest, HeaderClickSortsSameWayTwiceAndFilterKeepsIt) {
-    OpenWithPlayers();
+// A click on a caption sorts by its column and marks it in the header, ascending; the page of the next fetch,
+// shown in page order, takes the mark away.
+TEST_F(FormTest, HeaderClickSortsAndMarksTheColumnUntilTheNextPage) {
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{kFourPlayersPage}}, Ending::Close},
+                                                                          {true, {{kFourPlayersPage}}, Ending::Close}});
+    Open(m_server->port());
+    QTest::keyClick(m_list, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
+    EXPECT_FALSE(m_header->isSortIndicatorShown());
     const QPoint karma(m_header->sectionViewportPosition(1) + 5, m_header->height() / 2);
-    for (int click = 0; click < 2; ++click) {
-        QTest::mouseClick(m_header->viewport(), Qt::LeftButton, Qt::NoModifier, karma);
-        EXPECT_EQ(m_form->sortColumn(), 1);
-        EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Вархан", "Mark", "Emma"})) << click;
-        EXPECT_EQ(m_count->text(), QStringLiteral("4"));
-    }
-    QTest::keyClick(m_list, Qt::Key_A);
-    EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Mark", "Emma"})) << "a refill sorts by the sort column";
+    QTest::mouseClick(m_header->viewport(), Qt::LeftButton, Qt::NoModifier, karma);
+    EXPECT_EQ(m_form->sortColumn(), 1);
+    EXPECT_EQ(Names(), (std::vector<QString>{"ARTHUR", "Вархан", "Mark", "Emma"}));
+    EXPECT_TRUE(m_header->isSortIndicatorShown());
+    EXPECT_EQ(m_header->sortIndicatorSection(), 1);
+    EXPECT_EQ(m_header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    QTest::keyClick(m_list, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Names().front() == QStringLiteral("Mark"); }, 5000));
+    EXPECT_FALSE(m_header->isSortIndicatorShown());
 }
 
-TEST_F(FormTest, NewFetchShowsPageOrderAgain) {
-    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{{true, {{kPage}}, Ending::Close}});
+// An answer that is not a status page leaves the list as it was and says why in the status line, with no box.
+TEST_F(FormTest, AnAnswerWithNoPlayerTableKeepsTheList) {
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{
+        {true, {{kFourPlayersPage}}, Ending::Close},
+        {true,
+         {{"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html><body>Not found</body></html>"}},
+         Ending::Close}});
     Open(m_server->port());
-    m_form->sortByColumn(0);
     QTest::keyClick(m_list, Qt::Key_F5);
-    EXPECT_EQ(m_form->sortColumn(), -1) << "a fetch start forgets the sort column";
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
+    QTest::keyClick(m_list, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return !StatusText().isEmpty() && !m_form->fetchMachine().isConnecting() &&
+                   !m_form->fetchMachine().isConnected();
+        },
+        5000));
+    EXPECT_EQ(StatusText(), QStringLiteral("В ответе сервера нет таблицы игроков"));
     EXPECT_EQ(Names(), (std::vector<QString>{"Mark", "Emma", "ARTHUR", "Вархан"}));
+    EXPECT_EQ(m_count->text(), QStringLiteral("4"));
+    EXPECT_TRUE(m_errors.messages.empty());
 }
 
 TEST_F(FormTest, ShadingFromPixelsWhiteFirstAndFollowsSort) {

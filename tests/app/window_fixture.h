@@ -7,8 +7,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,8 @@ protected:
         m_menu = m_form->findChild<QMenuBar*>(QStringLiteral("mainMenu"));
         m_count = m_form->findChild<QAction*>(QStringLiteral("countItem"));
         ASSERT_NE(m_list, nullptr);
+        m_header = m_list->findChild<QHeaderView*>(QStringLiteral("playerListHeader"));
+        ASSERT_NE(m_header, nullptr);
         ASSERT_NE(m_edit, nullptr);
         ASSERT_NE(m_menu, nullptr);
         ASSERT_NE(m_count, nullptr);
@@ -62,6 +67,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
     }
 
+    // The names the list shows, top to bottom.
+    std::vector<QString> Names() const {
+        std::vector<QString> names;
+        for (int row = 0; row < m_list->model()->rowCount(); ++row)
+            names.push_back(m_list->model()->index(row, 0).data().toString());
+        return names;
+    }
+
+    // The status line's text.
+    QString StatusText() const {
+        return m_form->findChild<QStatusBar*>(QStringLiteral("statusBar"))->findChild<QLabel*>()->text();
+    }
+
     void TearDown() override {
         m_form.reset();
         m_server.reset();
@@ -71,6 +89,8 @@ protected:
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<app::MainWindow> m_form;
     QAbstractItemView* m_list = nullptr;
+    // The list's column header.
+    QHeaderView* m_header = nullptr;
     QLineEdit* m_edit = nullptr;
     QMenuBar* m_menu = nullptr;
     QAction* m_count = nullptr;

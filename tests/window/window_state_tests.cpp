@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "window/window_state.h"
 
+#include "same_rows_cases.h"
+#include "text/codepage1251.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -255,6 +260,26 @@ TEST(WindowState, AnEditedCaptionIsShownAndSortedUntilTheNextFill) {
     state.setFilterText("");
     EXPECT_EQ(Names(state), (std::vector<std::string>{"ARTHUR", "Emma", "Mark", kVarkhan}));
 }
+
+class SameRowsAsTheCommand : public testing::TestWithParam<varkon::reference::SameRowsCase> {};
+
+// varkon-players shows the same names for the same filters (tests/cli).
+TEST_P(SameRowsAsTheCommand, ShowsTheNamesTheFilterKeeps) {
+    std::ifstream input(VARKON_SAME_ROWS_PAGE, std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(page.empty());
+    Errors errors;
+    WindowState state(errors);
+    state.showPage(page);
+    state.setFilterText(GetParam().filter);
+    std::vector<std::string> shown;
+    for (const std::string& name : Names(state)) shown.push_back(varkon::text::Cp1251ToUtf8(name));
+    EXPECT_EQ(shown, GetParam().names);
+    EXPECT_EQ(state.countText(), std::to_string(GetParam().names.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, SameRowsAsTheCommand, testing::ValuesIn(varkon::reference::kSameRowsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Type-to-filter: what one typed UTF-16 code unit does, by where the focus is.
 struct TypedCase {
