@@ -1,28 +1,50 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages the project needs to build, test, benchmark, package and run.
-# Generates the ru_RU.UTF-8 and el_GR.UTF-8 locales when they are missing. Idempotent: when
-# everything is present it only checks and returns.
+# Installs the Debian packages the project needs to build, test, benchmark, package and run,
+# and generates the ru_RU.UTF-8 and el_GR.UTF-8 locales the tests use when they are missing.
+# Idempotent: when everything is present it only checks and returns.
+#   install-deps.sh [--run] [--windows]
+# --run installs only what scripts/run.sh needs: the compiler, CMake and Qt to build the
+# window and the sample server, and Xvfb, xdotool and ImageMagick for its run without a
+# display; no test, benchmark or packaging tools and no locales.
+# --windows adds what builds, runs and packages the Windows build here: MinGW-w64, Wine,
+# NSIS, and a window manager so that closing a window under Wine does not wait on one.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config dpkg-dev file
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools
-  clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick
-  libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
-  qt6-gtk-platformtheme gnome-themes-extra
-  desktop-file-utils appstream
-  help2man groff-base lintian
-  clang-format shellcheck
-  qt6-translations-l10n locales
-)
+run_only=false
+windows=false
+for option in "$@"; do
+  case $option in
+    --run) run_only=true ;;
+    --windows) windows=true ;;
+    *)
+      echo "usage: install-deps.sh [--run] [--windows]" >&2
+      exit 2
+      ;;
+  esac
+done
 
-# With --windows, also what builds, runs and packages the Windows build here: MinGW-w64, Wine,
-# NSIS, and a window manager so that closing a window under Wine does not wait on one. The run
-# command leaves it out.
-if [ "${1:-}" = "--windows" ]; then
+# What scripts/run.sh needs, on a display or in a private Xvfb.
+packages=(
+  build-essential cmake
+  qt6-base-dev qt6-base-dev-tools
+  libxcb-cursor0 libxkbcommon-x11-0 fonts-dejavu-core
+  xvfb xdotool imagemagick
+)
+if ! $run_only; then
+  packages+=(
+    pkg-config dpkg-dev file
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    x11-utils
+    qt6-gtk-platformtheme gnome-themes-extra
+    desktop-file-utils appstream
+    help2man groff-base lintian
+    clang-format shellcheck
+    qt6-translations-l10n locales
+  )
+fi
+if $windows; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis openbox)
 fi
 
@@ -41,6 +63,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+$run_only && exit 0
 
 # The tests run the programs under the Russian locale as well, and under a Greek one for a
 # system message in a script that Windows-1251 lacks.

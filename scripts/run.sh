@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds the release preset, starts the sample status server on a
-# free port of 127.0.0.1 and starts varkon-status pointed at it: press F5 in the window to
-# see the players. Without a display the same runs in a private Xvfb: F5 and a filter are
-# typed for you and screenshots are saved under build/. Everything started here is
-# stopped when the program ends.
+# Installs what is missing for it (install-deps.sh --run), builds the window and the sample
+# status server alone (the run preset: no tests, benchmarks or manual pages), starts the
+# sample server on a free port of 127.0.0.1 and starts varkon-status pointed at it: press F5
+# in the window to see the players. Without a display the same runs in a private Xvfb: F5
+# and a filter are typed for you and screenshots are saved under build/. Everything started
+# here is stopped when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+scripts/install-deps.sh --run
+cmake --preset run >/dev/null
+cmake --build --preset run -j "$(nproc)"
 
 source scripts/lib/background.sh
 
-build/release/tools/sample_server/varkon-sample-server >"$work/server" &
+build/run/tools/sample_server/varkon-sample-server >"$work/server" &
 pids+=("$!")
 wait_for 50 test -s "$work/server" || { echo "the sample server did not start" >&2; exit 1; }
 VARKON_STATUS_SERVER=$(head -1 "$work/server")
@@ -22,13 +23,13 @@ echo "Sample status server on $VARKON_STATUS_SERVER"
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Press F5 in the window to fetch the players; type to filter, click a header to sort."
-  build/release/src/app/varkon-status
+  build/run/src/app/varkon-status
   exit 0
 fi
 
 echo "No display: running in Xvfb."
 start_xvfb || { echo "Xvfb did not start" >&2; exit 1; }
-QT_QPA_PLATFORM=xcb build/release/src/app/varkon-status &
+QT_QPA_PLATFORM=xcb build/run/src/app/varkon-status &
 pids+=("$!")
 wait_for 150 find_window || { echo "the window did not open" >&2; exit 1; }
 find_window

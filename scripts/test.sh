@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, checks the code style (clang-format, shellcheck, licence lines),
-# builds and runs every test: the release build's suites, the core libraries cross-built for
-# Windows with MinGW-w64, the Debian package checked by lintian, a bounded fuzz run of the
-# page parser, and the unit, fetch and end-to-end suites again under AddressSanitizer and
+# builds and runs every test: the release build's suites; the Windows build (the Win32 window,
+# varkon-players.exe and their tests, cross-built with MinGW-w64) under Wine, with the window
+# end to end and the zip and installer made and checked; the Debian package checked by
+# lintian; a bounded fuzz run of the page parser and of the fetch's order of events; and the
+# unit, fetch and end-to-end suites again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the real window program with leak checking). Stops at the
 # first failure.
 set -euo pipefail
@@ -14,7 +16,7 @@ jobs=$(nproc)
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
-# The core builds for Windows too, with no Qt on its include path.
+# The Windows programs and their tests, with no Qt on their include path.
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$jobs"
 ctest --preset release -j "$jobs"
@@ -23,7 +25,8 @@ if ctest --preset release -N | grep -F 'byte object'; then
   echo "test names above print raw bytes: give their parameter a PrintTo" >&2
   exit 1
 fi
-# The Windows build's unit tests and its window's end-to-end run, under Wine.
+# The Windows build under Wine: its unit tests, varkon-players.exe against the Linux command,
+# the window end to end, and the zip and the installer.
 scripts/windows-tests.sh
 
 # The Debian package, checked as a distribution checks it: an error or a warning of

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Helpers for scripts that start servers and windows in the background. Source it; every
 # process added to `pids` is stopped, and the scratch folder `work` removed, on exit.
-# Also starts a private Xvfb and finds the program's window.
+# Also starts a private Xvfb and finds the program's window by its caption.
 
 work=$(mktemp -d)
 pids=()
@@ -32,8 +32,15 @@ start_xvfb() {
   export DISPLAY
 }
 
+# The main window's caption names the version given to project() in CMakeLists.txt, the one
+# place it is written.
+varkon_version=$(sed -n 's/^project(varkon-status VERSION \([0-9][0-9.]*\)[ )].*/\1/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
+[ -n "$varkon_version" ] || { echo "no project(varkon-status VERSION ...) in CMakeLists.txt" >&2; exit 1; }
+window_caption="Varkon status v$varkon_version"
+
 # Sets `window` to the program's main window, if it is open.
 find_window() {
-  window=$(xdotool search --name '^Varkon status v0\.3$' | head -1)
+  window=$(xdotool search --name "^${window_caption//./\\.}\$" | head -1)
   [ -n "$window" ]
 }

@@ -2,7 +2,7 @@
 # The per-user installer of the Windows program: no administrator rights, files under the
 # user's local programs folder, a Start-menu shortcut, an entry in the list of installed
 # programs, and an uninstaller that removes all of it.
-#   makensis -DVERSION=0.3 -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe> varkon-status.nsi
+#   makensis -DVERSION=<project version> -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe> varkon-status.nsi
 # A 64-bit installer for the 64-bit program, so that it runs wherever the program does.
 Target amd64-unicode
 RequestExecutionLevel user

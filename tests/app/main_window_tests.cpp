@@ -54,7 +54,7 @@ class FormTest : public varkon::testsupport::WindowTest {};
 
 TEST_F(FormTest, StoredLayout) {
     Open(varkon::testsupport::RefusingPort());
-    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Varkon status v0.3"));
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Varkon status v" VARKON_VERSION));
     EXPECT_EQ(m_form->size(), QSize(642, 401));
     for (const char* name : {"mainMenu", "filterPanel", "filterEdit", "playerList", "statusBar"})
         EXPECT_NE(m_form->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;

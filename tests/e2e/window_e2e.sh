@@ -30,10 +30,10 @@ VARKON_STATUS_SERVER=$address QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.lo
 program_pid=$!
 pids+=("$program_pid")
 window=""
-wait_for 150 find_window || { cat "$work/program.log" >&2; fail "no window titled 'Varkon status v0.3'"; }
+wait_for 150 find_window || { cat "$work/program.log" >&2; fail "no window titled '$window_caption'"; }
 find_window
 title=$(xdotool getwindowname "$window")
-[ "$title" = "Varkon status v0.3" ] || fail "title is '$title'"
+[ "$title" = "$window_caption" ] || fail "title is '$title'"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WIDTH x $HEIGHT at $X,$Y"

@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, WinsockErrorCodeTest,
 // Drives a ClientSocket as the fetch would and records every event it hands back, one line each.
 class SocketProbe : public EventSink {
 public:
-    explicit SocketProbe(std::uint16_t port) : m_port(port) { socket.setEventSink(this); }
+    explicit SocketProbe(std::uint16_t port, const SocketSystem& system = RealSocketSystem())
+        : socket(nullptr, system), m_port(port) {
+        socket.setEventSink(this);
+    }
 
     void handle(const FetchEvent& event) override {
         std::visit(
@@ -167,9 +170,12 @@ TEST(ClientSocket, LookupPrefersAnIpv4Address) {
 }
 
 TEST(ClientSocket, FailedLookupSaysWhy) {
-    SocketProbe probe(80);
+    auto lookups = std::make_shared<testing::LookupLog>();
+    const SocketSystem system = testing::UnknownHostSystem(lookups);
+    SocketProbe probe(80, system);
     probe.socket.carryOut(action::LookUp{3, "no-such-host.invalid"});
     ASSERT_TRUE(RunUntil([&] { return !probe.events.empty(); }, 5000));
+    EXPECT_EQ(lookups->hosts(), std::vector<std::string>{"no-such-host.invalid"});
     EXPECT_EQ(probe.events, std::vector<std::string>{"#3 lookup failed -"});
     EXPECT_FALSE(probe.lookupMessage.empty());
     EXPECT_FALSE(probe.socket.isOpening());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "fetch/socket_system.h"
 #include "fetch/status_fetch.h"
 #include "report/error_reporter.h"
 #include "scripted_network.h"
@@ -11,8 +12,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include <netdb.h>
 
 namespace varkon::fetch::testing {
 
@@ -36,6 +41,29 @@ inline void RunFor(int ms) {
 // Delivers everything already waiting (socket readiness, queued calls) without waiting for more.
 inline void ProcessPendingEvents() {
     for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+}
+
+// The names asked of UnknownHostSystem's lookup, in order; written on the socket's lookup thread.
+struct LookupLog {
+    std::vector<std::string> hosts() {
+        std::lock_guard lock(mutex);
+        return asked;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> asked;
+};
+
+// The system's sockets with a lookup that answers every name as the resolver answers one that
+// does not exist (EAI_NONAME), so that a failed lookup is tested without a query leaving the machine.
+inline SocketSystem UnknownHostSystem(std::shared_ptr<LookupLog> log) {
+    SocketSystem system = RealSocketSystem();
+    system.resolve = [log](const std::string& host) {
+        std::lock_guard lock(log->mutex);
+        log->asked.push_back(host);
+        return ResolvedHost{EAI_NONAME, {}};
+    };
+    return system;
 }
 
 // Records every error with how many status texts had been shown when it came.

@@ -293,9 +293,12 @@ TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen) {
 }
 
 TEST(StatusFetch, FailedLookupShowsDoneThenTheErrorBox) {
-    FetchProbe probe(Endpoint{"no-such-host.invalid", 80});
+    auto lookups = std::make_shared<testing::LookupLog>();
+    const SocketSystem system = testing::UnknownHostSystem(lookups);
+    FetchProbe probe(Endpoint{"no-such-host.invalid", 80}, system);
     probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }, 5000));
+    EXPECT_EQ(lookups->hosts(), std::vector<std::string>{"no-such-host.invalid"});
     ASSERT_EQ(probe.reporter.errors.size(), 1u);
     const std::string& error = probe.reporter.errors[0];
     EXPECT_EQ(error.rfind("Windows socket error: ", 0), 0u) << error;

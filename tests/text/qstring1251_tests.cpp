@@ -29,7 +29,7 @@ TEST_P(QtTextTest, DecodesAndEncodesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, QtTextTest,
-                         ::testing::Values(QtTextCase{"Latin", "Varkon status v0.3", "Varkon status v0.3"},
+                         ::testing::Values(QtTextCase{"Latin", "Varkon: 300 online", "Varkon: 300 online"},
                                            QtTextCase{"CapitalsAndYo", "\xC2\xC0\xD0 \xB8", "ВАР ё"},
                                            QtTextCase{"MenuItem", "\xC2\xFB\xF5\xEE\xE4", "Выход"},
                                            QtTextCase{"ControlByte98", "\xB8\x98", "ё\xC2\x98"},

@@ -38,7 +38,7 @@ pids+=("$program_pid")
 window=""
 wait_for 300 find_window || {
   cat "$work/program.log" >&2
-  fail "no window titled 'Varkon status v0.3'"
+  fail "no window titled '$window_caption'"
 }
 find_window
 sleep 0.5
