@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "errorbox/error_box.h"
 #include "errorbox/error_box_rules.h"
-#include "fetch/status_fetch.h"
+#include "fetch/client_socket.h"
+#include "fetch/fetch_machine.h"
 #include "test_server.h"
+#include "window/window_state.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,14 +87,17 @@ TEST(ErrorBox, PresenterGetsTheRuleAppliedTextAndTheProgramCaption) {
     EXPECT_EQ(ErrorBox::applicationCaption(), "error_box_tests");
 }
 
-// The fetch reports through the box: a refused connection shows the component's text
+// The window's fetch reports through the box: a refused connection shows the component's text
 // with the period of the box rule.
 TEST(ErrorBox, ShowsTheFetchFailures) {
     ErrorBox box;
     std::vector<Shown> shown;
     box.setPresenter([&](const std::string& text, const std::string& caption) { shown.push_back({text, caption}); });
-    fetch::StatusFetch statusFetch(fetch::Endpoint{"127.0.0.1", testsupport::RefusingPort()}, box);
-    statusFetch.refreshOrStop();
+    window::WindowState state(box);
+    fetch::ClientSocket socket;
+    fetch::FetchMachine machine(fetch::Endpoint{"127.0.0.1", testsupport::RefusingPort()}, socket, state);
+    socket.setEventSink(&machine);
+    machine.handle(fetch::event::RefreshOrStop{});
     QElapsedTimer clock;
     clock.start();
     while (shown.empty() && clock.elapsed() < 3000) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "fetch/client_socket.h"
+#include "fetch/fetch_machine.h"
 #include "fetch/socket_system.h"
-#include "fetch/status_fetch.h"
 #include "report/error_reporter.h"
-#include "scripted_network.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,36 +83,53 @@ private:
     const std::vector<std::string>& m_statuses;
 };
 
-// A StatusFetch with everything it emits recorded.
-struct FetchProbe {
+// The fetch as the programs put it together on Linux: the machine over the Qt adapter on the system's sockets.
+class QtFetch {
+public:
+    // Fetching from server through system, the shown actions to shown.
+    QtFetch(Endpoint server, ActionSink& shown, const SocketSystem& system)
+        : m_socket(std::make_unique<ClientSocket>(nullptr, system)), m_machine(std::move(server), *m_socket, shown) {
+        m_socket->setEventSink(&m_machine);
+    }
+
+    // The refresh/stop command.
+    void refreshOrStop() { m_machine.handle(event::RefreshOrStop{}); }
+    // The program's end.
+    void abandon() { m_machine.handle(event::GiveUp{}); }
+    bool isConnected() const { return m_machine.isConnected(); }
+    bool isConnecting() const { return m_machine.isConnecting(); }
+    const std::string& pageBuffer() const { return m_machine.pageBuffer(); }
+    bool stoppedByUser() const { return m_machine.stoppedByUser(); }
+    const std::string& requestText() const { return m_machine.requestText(); }
+
+private:
+    std::unique_ptr<ClientSocket> m_socket;
+    FetchMachine m_machine;
+};
+
+// A fetch over the Qt adapter with everything it shows recorded.
+struct FetchProbe : public ActionSink {
     // Over the system's sockets, through system.
     explicit FetchProbe(Endpoint server, const SocketSystem& system = RealSocketSystem())
-        : reporter(statuses), fetch(std::move(server), reporter, nullptr, system) {
-        record();
-    }
-    // Over a scripted network.
-    FetchProbe(Endpoint server, testsupport::ScriptedNetwork& network)
-        : reporter(statuses), fetch(std::move(server), reporter, network) {
-        network.setEventSink(&fetch.events());
-        record();
-    }
+        : reporter(statuses), fetch(std::move(server), *this, system) {}
 
-    void record() {
-        QObject::connect(&fetch, &StatusFetch::fetchStarting, [this] { ++starts; });
-        QObject::connect(&fetch, &StatusFetch::statusText, [this](const std::string& text) {
-            statuses.push_back(text);
+    void carryOut(const FetchAction& action) override {
+        if (std::holds_alternative<action::FetchStarting>(action)) {
+            ++starts;
+        } else if (const auto* status = std::get_if<action::ShowStatus>(&action)) {
+            statuses.push_back(status->text);
             if (onStatus) onStatus(statuses.back());
-        });
-        QObject::connect(&fetch, &StatusFetch::pageReceived, [this](const std::string& page) {
-            pages.push_back(page);
+        } else if (const auto* page = std::get_if<action::HandOverPage>(&action)) {
+            pages.push_back(page->page);
             bufferAtPage.push_back(fetch.pageBuffer());
-        });
-        QObject::connect(&fetch, &StatusFetch::fetchEnded, [this] {
+        } else if (const auto* error = std::get_if<action::ReportError>(&action)) {
+            reporter.reportError(error->text);
+        } else if (std::holds_alternative<action::FetchEnded>(action)) {
             ends.push_back(End{statuses.size(), pages.size(), reporter.errors.size(), fetch.isConnected()});
-        });
+        }
     }
 
-    // What had happened when fetchEnded came.
+    // What had happened when the fetch ended.
     struct End {
         std::size_t statuses;
         std::size_t pages;
@@ -124,7 +141,7 @@ struct FetchProbe {
 
     std::vector<std::string> statuses;
     RecordingReporter reporter;
-    StatusFetch fetch;
+    QtFetch fetch;
     std::vector<std::string> pages;
     std::vector<std::string> bufferAtPage;
     int starts = 0;

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "fetch/socket_system.h"
-#include "fetch/status_fetch.h"
 
 #include "fetch_probe.h"
 #include "test_server.h"

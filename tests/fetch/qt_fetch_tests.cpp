@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "fetch/status_fetch.h"
-
+// The fetch over the Qt adapter on real sockets to a server on 127.0.0.1: what the adapter adds to the
+// machine's rules (the system's calls, the event loop's order of events, the timer, nested event loops).
 #include "fetch_probe.h"
-#include "players/page_parser.h"
-#include "scripted_network.h"
 #include "test_server.h"
-#include "text/codepage1251.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +56,7 @@ std::string Receiving(std::size_t bytes) {
 const std::string kDone = "Все";
 const std::string kStopped = "Остановлено";
 
-TEST(StatusFetch, SendsExactlyTheRequestBytesOnce) {
+TEST(QtFetch, SendsExactlyTheRequestBytesOnce) {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
     FetchProbe probe(Local(server));
     EXPECT_EQ(probe.fetch.requestText(), kRequest);
@@ -69,91 +66,7 @@ TEST(StatusFetch, SendsExactlyTheRequestBytesOnce) {
     EXPECT_EQ(server.requests()[0], kRequest);
 }
 
-TEST(StatusFetch, RequestNamesTheConfiguredHost) {
-    const std::vector<std::string> noStatuses;
-    testing::RecordingReporter reporter(noStatuses);
-    StatusFetch named(Endpoint{"varkon.example", 80}, reporter);
-    EXPECT_NE(named.requestText().find("\r\nHost: varkon.example\r\n"), std::string::npos);
-}
-
-struct PiecesCase {
-    const char* name;
-    std::vector<std::size_t> sizes;
-};
-
-// The case's name, so that test names stay readable and the same from build to build.
-void PrintTo(const PiecesCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class NormalFetchTest : public ::testing::TestWithParam<PiecesCase> {};
-
-// Every piece shows a new data-arrived text with the running total; the close shows
-// "Все" and hands the whole page over, which parses into the fixture's players. The
-// server is played from a script, so each piece arrives on its own without any pause.
-TEST_P(NormalFetchTest, ShowsEveryStageAndHandsThePageOver) {
-    const std::string page = Fixture("fetch_page.raw");
-    ASSERT_EQ(page.size(), 446u);
-    testsupport::ScriptedNetwork network;
-    network.setAddress("192.0.2.10");
-    FetchProbe probe(Endpoint{"status.test", 80}, network);
-    probe.fetch.refreshOrStop();
-    EXPECT_EQ(probe.starts, 1);
-    EXPECT_TRUE(probe.statuses.empty());
-    ASSERT_TRUE(network.answerLookup(true));
-    ASSERT_TRUE(network.completeConnect(testsupport::ConnectOutcome::Connected));
-    network.deliver();
-    std::size_t at = 0;
-    for (std::size_t size : GetParam().sizes) {
-        ASSERT_TRUE(network.serverSend(page.substr(at, size)));
-        at += size;
-        network.deliver();
-    }
-    ASSERT_EQ(at, page.size());
-    ASSERT_TRUE(network.serverClose());
-    network.deliver();
-
-    std::vector<std::string> expected{"Соединение в status.test ...",
-                                      "Соединение с status.test (192.0.2.10) установлено"};
-    std::size_t total = 0;
-    for (std::size_t size : GetParam().sizes) {
-        total += size;
-        expected.push_back("Прием данных с status.test (192.0.2.10) -> " + std::to_string(total) + " байт");
-    }
-    expected.push_back(kDone);
-    EXPECT_EQ(probe.statuses, expected);
-    EXPECT_TRUE(probe.reporter.errors.empty());
-    ASSERT_EQ(network.connections().size(), 1u);
-    EXPECT_EQ(network.connections()[0].request, "GET /status/ HTTP/1.0\r\n"
-                                                "Host: status.test\r\n"
-                                                "Accept: text/html, */*\r\n"
-                                                "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
-                                                "\r\n");
-    EXPECT_EQ(network.openConnections(), 0u);
-    ASSERT_EQ(probe.pages.size(), 1u);
-    EXPECT_EQ(probe.pages[0], page);
-    EXPECT_EQ(probe.bufferAtPage[0], "");
-    EXPECT_EQ(probe.fetch.pageBuffer(), "");
-    ASSERT_EQ(probe.ends.size(), 1u);
-    EXPECT_FALSE(probe.ends[0].connected);
-
-    const players::PlayerTable stats = players::ParsePage(probe.pages[0]);
-    ASSERT_EQ(stats.size(), 2u);
-    EXPECT_EQ(text::Cp1251ToUtf8(stats[0].name), "Вася");
-    EXPECT_EQ(stats[0].karma, -12);
-    EXPECT_EQ(text::Cp1251ToUtf8(stats[0].guild), "Стража");
-    EXPECT_EQ(stats[1].name, "Anna");
-    EXPECT_EQ(stats[1].fame, 10);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pieces, NormalFetchTest,
-                         ::testing::Values(PiecesCase{"Whole", {446}}, PiecesCase{"OneByteFirst", {1, 445}},
-                                           PiecesCase{"Three", {100, 200, 146}},
-                                           PiecesCase{"FiveSmall", {10, 10, 10, 10, 10, 396}},
-                                           PiecesCase{"ByteByByteAtTheEnd", {443, 1, 1, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(StatusFetch, StatusTextsAreUtf8Bytes) {
+TEST(QtFetch, StatusTextsAreUtf8Bytes) {
     TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}});
     FetchProbe probe(Local(server));
     probe.fetch.refreshOrStop();
@@ -165,7 +78,7 @@ TEST(StatusFetch, StatusTextsAreUtf8Bytes) {
 }
 
 // An IPv6 literal: the Host header keeps its brackets, the status texts show the bare address.
-TEST(StatusFetch, FetchesFromAnIpv6Literal) {
+TEST(QtFetch, FetchesFromAnIpv6Literal) {
     ServerOptions options;
     options.ipv6 = true;
     TestServer server({ConnectionScript{true, {Piece{"ab"}}, Ending::Close}}, options);
@@ -180,7 +93,7 @@ TEST(StatusFetch, FetchesFromAnIpv6Literal) {
     EXPECT_EQ(probe.pages[0], "ab");
 }
 
-TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection) {
+TEST(QtFetch, StopDuringTransferKeepsThePartUntilTheNextConnection) {
     const std::string page = Fixture("fetch_page.raw");
     TestServer server({ConnectionScript{true, {Piece{"partial "}}, Ending::Hold},
                        ConnectionScript{true, {Piece{page, 100ms}}, Ending::Close}});
@@ -210,7 +123,7 @@ TEST(StatusFetch, StopDuringTransferKeepsThePartUntilTheNextConnection) {
     EXPECT_EQ(probe.pages[0], page);
 }
 
-TEST(StatusFetch, CloseWithoutDataShowsDoneAndHandsNothingOver) {
+TEST(QtFetch, CloseWithoutDataShowsDoneAndHandsNothingOver) {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
     FetchProbe probe(Local(server));
     probe.fetch.refreshOrStop();
@@ -221,7 +134,7 @@ TEST(StatusFetch, CloseWithoutDataShowsDoneAndHandsNothingOver) {
     EXPECT_TRUE(probe.reporter.errors.empty());
 }
 
-TEST(StatusFetch, TwoFetchesInARowCarryNothingOver) {
+TEST(QtFetch, TwoFetchesInARowCarryNothingOver) {
     TestServer server({ConnectionScript{true, {Piece{"first page"}}, Ending::Close},
                        ConnectionScript{true, {Piece{"second"}}, Ending::Close}});
     FetchProbe probe(Local(server));
@@ -236,7 +149,7 @@ TEST(StatusFetch, TwoFetchesInARowCarryNothingOver) {
                                                         Connected(), Receiving(6), kDone}));
 }
 
-TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect) {
+TEST(QtFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect) {
     FetchProbe probe(Endpoint{"127.0.0.1", testsupport::RefusingPort()});
     probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return !probe.reporter.errors.empty(); }));
@@ -251,7 +164,7 @@ TEST(StatusFetch, RefusedConnectionKeepsTheConnectingTextAndDoesNotDisconnect) {
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connecting()}));
 }
 
-TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports) {
+TEST(QtFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports) {
     TestServer server({ConnectionScript{true, {Piece{"part of a page"}, Piece{"", 150ms}}, Ending::Reset}});
     FetchProbe probe(Local(server));
     probe.fetch.refreshOrStop();
@@ -272,7 +185,7 @@ TEST(StatusFetch, ResetWhileReadingDisconnectsProcessesThePartThenReports) {
 
 // The error box runs a nested event loop; the next fetch started from inside it runs
 // to its end before the box closes, and the failed connection's events never return.
-TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen) {
+TEST(QtFetch, AFetchRunsWhileTheErrorBoxIsOpen) {
     TestServer server({ConnectionScript{true, {Piece{"part"}, Piece{"", 100ms}}, Ending::Reset},
                        ConnectionScript{true, {Piece{"whole page", 50ms}}, Ending::Close}});
     FetchProbe probe(Local(server));
@@ -292,7 +205,7 @@ TEST(StatusFetch, AFetchRunsWhileTheErrorBoxIsOpen) {
     EXPECT_EQ(probe.reporter.errors.size(), 1u);
 }
 
-TEST(StatusFetch, FailedLookupShowsDoneThenTheErrorBox) {
+TEST(QtFetch, FailedLookupShowsDoneThenTheErrorBox) {
     auto lookups = std::make_shared<testing::LookupLog>();
     const SocketSystem system = testing::UnknownHostSystem(lookups);
     FetchProbe probe(Endpoint{"no-such-host.invalid", 80}, system);
@@ -347,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, RefreshDuringLookupTest,
 
 // Refresh pressed inside the connecting text's handler, just before the TCP connection
 // would be attempted: the attempt is given up and the new one alone connects.
-TEST(StatusFetch, RefreshAtTheStartOfAConnectLeavesOneConnection) {
+TEST(QtFetch, RefreshAtTheStartOfAConnectLeavesOneConnection) {
     TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}});
     FetchProbe probe(Local(server));
     int refreshes = 0;
@@ -370,7 +283,7 @@ TEST(StatusFetch, RefreshAtTheStartOfAConnectLeavesOneConnection) {
 
 // The server keeps its listen queue full, so connection attempts stay pending; refresh
 // pressed twice meanwhile gives the pending attempts up.
-TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection) {
+TEST(QtFetch, RefreshWhileConnectingLeavesOneConnection) {
     ServerOptions options;
     options.holdBacklog = 300ms;
     TestServer server({ConnectionScript{true, {Piece{"page"}}, Ending::Close}}, options);
@@ -392,67 +305,9 @@ TEST(StatusFetch, RefreshWhileConnectingLeavesOneConnection) {
     EXPECT_EQ(std::count(requests.begin(), requests.end(), kRequest), 1);
 }
 
-struct RestartCase {
-    const char* name;
-    bool connectBeforeTheNextClick; // each attempt gets as far as its connection attempt before the next click
-};
-
-void PrintTo(const RestartCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class ScriptedRestartTest : public ::testing::TestWithParam<RestartCase> {};
-
-// Three starts in a row, over a scripted network that answers every lookup late or
-// leaves every connection attempt pending: every given-up attempt is closed and
-// answers nothing, and the last one alone connects, sends the request and counts.
-TEST_P(ScriptedRestartTest, OnlyTheLastAttemptConnects) {
-    const bool connecting = GetParam().connectBeforeTheNextClick;
-    testsupport::ScriptedNetwork network;
-    network.setAddress("192.0.2.10");
-    FetchProbe probe(Endpoint{"status.test", 80}, network);
-    for (int click = 0; click < 3; ++click) {
-        probe.fetch.refreshOrStop();
-        EXPECT_EQ(network.openConnections(), 0u) << "a given-up connection attempt is still open";
-        if (connecting) {
-            ASSERT_TRUE(network.answerLookup(true));
-            ASSERT_TRUE(probe.fetch.isConnecting());
-        }
-    }
-    while (network.pendingLookups() > 0) network.answerLookup(true);
-    EXPECT_EQ(network.openConnections(), 1u);
-    ASSERT_TRUE(network.completeConnect(testsupport::ConnectOutcome::Connected));
-    network.deliver();
-    ASSERT_TRUE(network.serverSend("page"));
-    network.deliver();
-    ASSERT_TRUE(network.serverClose());
-    network.deliver();
-
-    const std::string connectingText = "Соединение в status.test ...";
-    std::vector<std::string> expected(connecting ? 3 : 1, connectingText);
-    expected.insert(expected.end(), {"Соединение с status.test (192.0.2.10) установлено",
-                                     "Прием данных с status.test (192.0.2.10) -> 4 байт", kDone});
-    EXPECT_EQ(probe.statuses, expected);
-    EXPECT_EQ(probe.starts, 3);
-    EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
-    EXPECT_EQ(probe.ends.size(), 1u);
-    EXPECT_TRUE(probe.reporter.errors.empty());
-    const auto& connections = network.connections();
-    ASSERT_EQ(connections.size(), connecting ? 3u : 1u);
-    for (std::size_t i = 0; i + 1 < connections.size(); ++i)
-        EXPECT_EQ(connections[i].request, "") << "given-up attempt " << i << " sent a request";
-    EXPECT_EQ(connections.back().request, probe.fetch.requestText());
-    EXPECT_EQ(network.openConnections(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Restarts, ScriptedRestartTest,
-                         ::testing::Values(RestartCase{"DuringTheLookup", false},
-                                           RestartCase{"DuringTheConnectionAttempt", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A server that never stops sending: the fetch stops itself at 256 MiB as a user stop
 // does, processes nothing, and says why in the error box.
-TEST(StatusFetch, AnswerLargerThan256MiBIsStopped) {
+TEST(QtFetch, AnswerLargerThan256MiBIsStopped) {
     // 256 MiB through a real socket takes a few seconds alone and much longer on a busy
     // machine under the sanitizers; the bounds only keep a broken fetch from hanging the run.
     ServerOptions options;
@@ -469,8 +324,8 @@ TEST(StatusFetch, AnswerLargerThan256MiBIsStopped) {
     EXPECT_TRUE(probe.pages.empty());
     EXPECT_TRUE(probe.fetch.stoppedByUser());
     EXPECT_FALSE(probe.fetch.isConnected());
-    EXPECT_LE(probe.fetch.pageBuffer().size(), StatusFetch::kMaxPageBytes);
-    EXPECT_GT(probe.fetch.pageBuffer().size(), StatusFetch::kMaxPageBytes - (16u << 20));
+    EXPECT_LE(probe.fetch.pageBuffer().size(), FetchMachine::kMaxPageBytes);
+    EXPECT_GT(probe.fetch.pageBuffer().size(), FetchMachine::kMaxPageBytes - (16u << 20));
     EXPECT_EQ(probe.statuses[probe.statuses.size() - 2], Receiving(probe.fetch.pageBuffer().size()));
 }
 
@@ -524,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                               1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StatusFetch, StopEndsTheFetchOnce) {
+TEST(QtFetch, StopEndsTheFetchOnce) {
     TestServer server({ConnectionScript{true, {Piece{"partial "}}, Ending::Hold}});
     FetchProbe probe(Local(server));
     probe.fetch.refreshOrStop();
@@ -539,7 +394,7 @@ TEST(StatusFetch, StopEndsTheFetchOnce) {
 }
 
 // Given up for the program's end, the fetch closes its connection and says nothing more, even to a refresh.
-TEST(StatusFetch, AbandonClosesSilently) {
+TEST(QtFetch, AbandonClosesSilently) {
     TestServer server({ConnectionScript{true, {Piece{"partial "}, Piece{"more", 150ms}}, Ending::Close}});
     FetchProbe probe(Local(server));
     probe.fetch.refreshOrStop();
@@ -557,7 +412,7 @@ TEST(StatusFetch, AbandonClosesSilently) {
     EXPECT_EQ(probe.starts, 1);
 }
 
-TEST(StatusFetch, AbandonDuringLookupGivesUpTheAttempt) {
+TEST(QtFetch, AbandonDuringLookupGivesUpTheAttempt) {
     FetchProbe probe(Endpoint{"127.0.0.1", testsupport::RefusingPort()});
     probe.fetch.refreshOrStop();
     probe.fetch.abandon();
