@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Runs the Windows build's tests under Wine: the core's and the Windows parts' unit tests
 # through ctest (the mingw preset's emulator), varkon-players.exe's output against the Linux
-# build's, on saved pages and fetched and watched from the sample server, the window's end-to-end run against the
-# sample server, and the release: the zip and the installer made and checked. Wine's services are started first and stopped at the end, so that ctest does
-# not wait on their open pipe. Needs the mingw and release presets built, and
-# scripts/install-deps.sh --windows.
+# build's, on saved pages and fetched and watched from the sample server, the window's
+# end-to-end run against the sample server (the Qt window's script, with Wine as the
+# launcher), and the release: the zip and the installer made and checked. Wine's services
+# are started first and stopped at the end, so that ctest does not wait on their open pipe.
+# Needs the mingw and release presets built, and scripts/install-deps.sh --windows.
 #   windows-tests.sh [SCREENSHOT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,8 +32,8 @@ tests/win/players_output_test.sh build/release/src/cli/varkon-players build/ming
 tests/win/players_fetch_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe \
   build/release/tools/sample_server/varkon-sample-server
 fresh_wine
-tests/win/window_e2e.sh build/mingw/src/win/varkon-status.exe \
-  build/release/tools/sample_server/varkon-sample-server "$out"
+tests/e2e/window_e2e.sh build/mingw/src/win/varkon-status.exe \
+  build/release/tools/sample_server/varkon-sample-server "$out" wine
 
 fresh_wine
 cmake --build --preset mingw --target windows_packages

@@ -1,23 +1,58 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the real program in a private Xvfb against the sample server on 127.0.0.1 and
-# drives it with xdotool: the window title, F5 fills the list, typing a filter narrows
-# it, a click on a column header sorts it, F5 stops a fetch from a silent server, a
-# refused connection shows one error box, the exit question answered No keeps the window,
-# and answered Yes ends the program with status 0 and nothing on its standard error that a
-# sanitizer wrote. Everything started here is stopped on exit; every wait is bounded.
-#   window_e2e.sh VARKON_STATUS SAMPLE_SERVER OUTPUT_DIR
+# Runs the real window program in a private Xvfb against the sample server on 127.0.0.1
+# and drives it with xdotool: the Qt window as it is, or the Win32 window under Wine (with
+# openbox, under ru_RU.UTF-8). For both: the window with the project's caption and within
+# its stored size, F5 fills the list, typing a filter narrows it, a click on the karma
+# header sorts it, F5 stops a fetch from a server that accepts and sends nothing (the
+# server sees the connection closed, the status line changes from the connected text to
+# the stopped one, the list stays and no error box comes up), a refused connection shows
+# one error box that Return closes, the exit question answered No keeps the window, and
+# answered Yes ends the program with status 0 and nothing on its output that a sanitizer
+# wrote. Screenshots of each step go to OUTPUT_DIR. Under Wine, Wine's services must be
+# running (wineserver -p). Everything started here is stopped on exit; every wait is bounded.
+#   window_e2e.sh PROGRAM SAMPLE_SERVER OUTPUT_DIR [LAUNCHER]
+# LAUNCHER is empty for the Qt program and "wine" for varkon-status.exe.
 set -euo pipefail
 program=$1
 server=$2
 out=$3
+launcher=${4:-}
 mkdir -p "$out"
 # shellcheck source=scripts/lib/background.sh
 source "$(dirname "$0")/../../scripts/lib/background.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
 
-start_xvfb || fail "Xvfb did not start"
+# What differs between the two windows: how far down the column headers are, the keys that
+# answer No to the exit question (the Qt box takes Escape as No, the system's Yes/No box does
+# not), and the screenshots' names.
+case $launcher in
+  "")
+    run=("$program")
+    header_y=40
+    answer_no=(Escape)
+    shots=e2e
+    ;;
+  wine)
+    run=(wine "$program")
+    header_y=50
+    answer_no=(Tab Return)
+    shots=win
+    export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 WINEDEBUG=-all
+    ;;
+  *) fail "unknown launcher '$launcher' (none for the Qt program, or wine)" ;;
+esac
+
+start_xvfb 1024x768x24 || fail "Xvfb did not start"
+if [ "$launcher" = wine ]; then
+  # Without a window manager every window close under Wine waits about two seconds.
+  openbox >/dev/null 2>&1 &
+  pids+=("$!")
+fi
 
 # The first connection gets the page, the second one nothing at all.
 "$server" --seconds 300 --modes page,silent >"$work/server" &
@@ -26,122 +61,164 @@ pids+=("$server_pid")
 wait_for 50 test -s "$work/server" || fail "the sample server did not start"
 address=$(head -1 "$work/server")
 
-VARKON_STATUS_SERVER=$address QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
+VARKON_STATUS_SERVER=$address QT_QPA_PLATFORM=xcb "${run[@]}" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 window=""
-wait_for 150 find_window || { cat "$work/program.log" >&2; fail "no window titled '$window_caption'"; }
+wait_for 300 find_window || {
+  cat "$work/program.log" >&2
+  fail "no window titled '$window_caption'"
+}
 find_window
-title=$(xdotool getwindowname "$window")
-[ "$title" = "$window_caption" ] || fail "title is '$title'"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WIDTH x $HEIGHT at $X,$Y"
+if [ "$WIDTH" -gt 650 ] || [ "$HEIGHT" -gt 428 ]; then fail "the window is $WIDTH x $HEIGHT, larger than 650 x 428"; fi
 
+# Gives a window the keyboard: through the window manager under Wine, directly without one.
+focus() {
+  if [ "$launcher" = wine ]; then
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1" 2>/dev/null || true
+  else
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
+  fi
+}
 xdotool mousemove --window "$window" 300 200
-timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
+focus "$window"
 
 # Counts the bands of list rows painted light grey ($F9F9F9) in a screenshot, down a
 # pixel column inside the karma column, where the short numbers leave the right part blank.
 grey_bands() {
-    local shot=$1
-    local x=$((X + WIDTH * 38 / 100))
-    convert "$shot" -crop "1x${HEIGHT}+${x}+${Y}" +repage -depth 8 txt:- |
-        awk 'NR > 1 { grey = ($0 ~ /#F9F9F9/) }
-             NR > 1 && grey { run++ }
-             NR > 1 && !grey { if (run >= 10 && run <= 40) bands++; run = 0 }
-             END { if (run >= 10 && run <= 40) bands++; print bands + 0 }'
+  local shot=$1
+  local x=$((X + WIDTH * 38 / 100))
+  convert "$shot" -crop "1x${HEIGHT}+${x}+${Y}" +repage -depth 8 txt:- |
+    awk 'NR > 1 { grey = ($0 ~ /#F9F9F9/) }
+         NR > 1 && grey { run++ }
+         NR > 1 && !grey { if (run >= 8 && run <= 40) bands++; run = 0 }
+         END { if (run >= 8 && run <= 40) bands++; print bands + 0 }'
 }
 
 shoot() { import -window root "$1"; }
+# The window alone, its client area at 0,0 (a window manager's frame moves it on the screen).
+shoot_window() { import -window "$window" "$1"; }
 
-shoot "$out/e2e-empty.png"
-[ "$(grey_bands "$out/e2e-empty.png")" -eq 0 ] || fail "the list is not empty at start"
+# The width in pixels of the status line's text in a screenshot of the window alone (0 when
+# it is empty): the dark pixels of the window's bottom strip, left of the size grip.
+status_width() {
+  local box
+  box=$(convert "$1" -crop "$((WIDTH * 75 / 100))x14+2+$((HEIGHT - 18))" +repage \
+    -colorspace gray -threshold 50% -bordercolor white -border 1 -format '%@' info:)
+  case $box in
+    0x0* | 1x1*) echo 0 ;;
+    *) echo "${box%%x*}" ;;
+  esac
+}
+
+# The list's rows in a screenshot of the window alone, between the header and the status line.
+list_rows() { convert "$1" -crop "$((WIDTH - 30))x$((HEIGHT * 65 / 100))+2+$((HEIGHT * 20 / 100))" +repage "$2"; }
+
+shoot "$out/$shots-empty.png"
+[ "$(grey_bands "$out/$shots-empty.png")" -eq 0 ] || fail "the list is not empty at start"
 
 xdotool key F5
 full_list() { shoot "$work/full.png" && [ "$(grey_bands "$work/full.png")" -ge 5 ]; }
 wait_for 100 full_list || fail "F5 did not fill the list ($(grey_bands "$work/full.png") grey bands)"
-cp "$work/full.png" "$out/e2e-players.png"
+cp "$work/full.png" "$out/$shots-players.png"
 
 # "sir" matches four players of the sample page: rows 2 and 4 are grey.
-xdotool type --delay 50 sir
+xdotool type --delay 80 sir
 four_rows() { shoot "$work/filtered.png" && [ "$(grey_bands "$work/filtered.png")" -eq 2 ]; }
 wait_for 50 four_rows || fail "the filter 'sir' did not leave four rows ($(grey_bands "$work/filtered.png") grey bands)"
-cp "$work/filtered.png" "$out/e2e-filtered.png"
+cp "$work/filtered.png" "$out/$shots-filtered.png"
 
 # Emptying the filter brings back every row; a click on the karma header reorders them.
 xdotool key BackSpace BackSpace BackSpace
 wait_for 50 full_list || fail "emptying the filter did not bring back the whole list"
 cp "$work/full.png" "$work/unsorted.png"
-xdotool mousemove --window "$window" 200 40 click 1
+xdotool mousemove --window "$window" $((WIDTH * 30 / 100)) "$header_y" click 1
 reordered() { shoot "$work/sorted.png" && ! compare -metric AE "$work/unsorted.png" "$work/sorted.png" null: 2>/dev/null; }
 wait_for 50 reordered || fail "a click on the karma header did not reorder the list"
-cp "$work/sorted.png" "$out/e2e-sorted.png"
+cp "$work/sorted.png" "$out/$shots-sorted.png"
 
 # The error box: a shown window captioned after the program's file name (Qt keeps a hidden
 # window of that name too).
 error_boxes() { { xdotool search --onlyvisible --name '^varkon-status$' 2>/dev/null || true; } | wc -l; }
-close_error_box() {
-    local box
-    box=$(xdotool search --onlyvisible --name '^varkon-status$' | head -1)
-    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Return
-    wait_for 50 no_error_box
-}
 no_error_box() { [ "$(error_boxes)" -eq 0 ]; }
 one_error_box() { [ "$(error_boxes)" -eq 1 ]; }
 
 # F5 on the silent server, F5 again: the fetch stops, the server sees its connection
-# closed, and no error box comes up.
+# closed, no error box comes up, and the list stays as it was. The status line goes from
+# the connected text, "Соединение с 127.0.0.1 (127.0.0.1) установлено" (45 characters), to
+# "Остановлено" (11), between 15 % and 45 % as wide: neither empty, nor "Все" (3), nor the
+# connecting text (26) or an error's.
 served() { grep -c '^served' "$work/server" || true; }
 both_served() { [ "$(served)" -eq 2 ]; }
+focus "$window"
+shoot_window "$work/before-stop.png"
 xdotool key F5
 sleep 1
 [ "$(served)" -eq 1 ] || fail "the silent server answered"
+shoot_window "$out/$shots-connected.png"
+connected_width=$(status_width "$out/$shots-connected.png")
+[ "$connected_width" -gt 0 ] || fail "the status line is empty while connected to the silent server"
 xdotool key F5
 wait_for 50 both_served || fail "F5 did not stop the fetch from the silent server"
 sleep 0.5
 [ "$(error_boxes)" -eq 0 ] || fail "stopping the fetch showed an error box"
+shoot_window "$out/$shots-stopped.png"
+stopped_width=$(status_width "$out/$shots-stopped.png")
+echo "status line text: $connected_width px connected, $stopped_width px stopped"
+if [ $((stopped_width * 100)) -lt $((connected_width * 15)) ] ||
+  [ $((stopped_width * 100)) -gt $((connected_width * 45)) ]; then
+  fail "the status line does not show the stopped text ($stopped_width px wide, the connected one $connected_width px)"
+fi
+list_rows "$work/before-stop.png" "$work/before-rows.png"
+list_rows "$out/$shots-stopped.png" "$work/stopped-rows.png"
+compare -metric AE "$work/before-rows.png" "$work/stopped-rows.png" null: 2>/dev/null ||
+  fail "stopping the fetch changed the list"
 
 # The server gone, F5 is refused: one error box, which Return closes.
 kill "$server_pid"
 wait "$server_pid" 2>/dev/null || true
+focus "$window"
 xdotool key F5
 wait_for 100 one_error_box || fail "a refused connection showed $(error_boxes) error boxes"
-shoot "$out/e2e-refused.png"
-close_error_box || fail "Return did not close the error box"
+sleep 0.3
+shoot "$out/$shots-refused.png"
+focus "$(xdotool search --onlyvisible --name '^varkon-status$' | head -1)"
+xdotool key Return
+wait_for 50 no_error_box || fail "Return did not close the error box"
 
-# The exit command (the menu bar's second item, left of its middle) asks first: Escape answers
-# No and the window stays; Yes (the default button) ends the program. The screenshot shows
-# the question's buttons in the user's language.
-# The question is the program's one shown window besides the main one.
-question() {
-    box=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -vx "$window" | head -1)
-    [ -n "$box" ] && [ "$(xdotool getwindowname "$box")" = "Глупый вопрос" ]
-}
+# The exit command (the menu bar's second item) asks first: No keeps the window; Yes (the
+# default button) ends the program. The screenshot shows the question's buttons in the
+# user's language.
+question() { xdotool search --onlyvisible --name '^Глупый вопрос$' >/dev/null 2>&1; }
 no_question() { ! question; }
 ask_exit() {
-    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool mousemove --window "$window" 170 8 click 1
-    wait_for 50 question || fail "the exit command did not ask 'Уходишь?'"
-    question
-    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
+  focus "$window"
+  xdotool mousemove --window "$window" 168 9 click 1
+  wait_for 50 question || fail "the exit command did not ask 'Уходишь?'"
+  focus "$(xdotool search --onlyvisible --name '^Глупый вопрос$' | head -1)"
 }
 ask_exit
 sleep 0.3
-shoot "$out/e2e-question.png"
-xdotool key Escape
-wait_for 50 no_question || fail "Escape did not answer the exit question"
+shoot "$out/$shots-question.png"
+xdotool key "${answer_no[@]}"
+wait_for 50 no_question || fail "${answer_no[*]} did not answer No to the exit question"
+sleep 0.5
 find_window || fail "answering No closed the window"
 ask_exit
 xdotool key Return
-status=0
 for ((i = 0; i < 300; i++)); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after Yes"
+status=0
 wait "$program_pid" || status=$?
 if grep -qE 'Sanitizer|runtime error:' "$work/program.log"; then
-    cat "$work/program.log" >&2
-    fail "a sanitizer reported"
+  cat "$work/program.log" >&2
+  fail "a sanitizer reported"
 fi
-[ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "the program ended with status $status"; }
+[ "$status" -eq 0 ] || {
+  cat "$work/program.log" >&2
+  fail "the program ended with status $status"
+}
 echo "PASS: screenshots in $out"
