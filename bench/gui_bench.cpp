@@ -6,14 +6,14 @@
 // QSortFilterProxyModel, and a QTreeWidget rebuilt on every change. A summary of
 // medians and ratios follows the benchmark table.
 
-#include "list/list_rules.h"
-#include "list/player_list_model.h"
-#include "list/player_list_view.h"
+#include "core/list/list_rules.h"
+#include "core/players/page_parser.h"
+#include "core/report/error_reporter.h"
+#include "core/window/window_state.h"
 #include "page_generator.h"
-#include "players/page_parser.h"
-#include "report/error_reporter.h"
-#include "text/qstring1251.h"
-#include "window/window_state.h"
+#include "qt/list/player_list_model.h"
+#include "qt/list/player_list_view.h"
+#include "qt/text/qstring1251.h"
 
 #include <QApplication>
 #include <QSortFilterProxyModel>

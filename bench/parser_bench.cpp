@@ -3,10 +3,10 @@
 // after the figures: processing against a bare "<tr " scan of the same bytes, growth from
 // 1 MB to 8 MB, sorting by name against sorting by karma, and varkon-players on a page of a
 // million players with each --sort against the same run without one.
-#include "list/list_rules.h"
+#include "core/list/list_rules.h"
+#include "core/platform/platform.h"
+#include "core/players/page_parser.h"
 #include "page_generator.h"
-#include "platform/platform.h"
-#include "players/page_parser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // Prints the median of each step at 100 000 and 1 000 000 players.
 //   win_list_bench [ROUNDS]
 
+#include "core/players/page_parser.h"
 #include "page_generator.h"
-#include "players/page_parser.h"
-#include "win/main_window.h"
+#include "win32/main_window.h"
 
 #include <windows.h>
 

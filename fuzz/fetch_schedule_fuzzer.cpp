@@ -10,8 +10,8 @@
 
 #include "scripted_network.h"
 
-#include "fetch/endpoint.h"
-#include "fetch/fetch_machine.h"
+#include "core/fetch/endpoint.h"
+#include "core/fetch/fetch_machine.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

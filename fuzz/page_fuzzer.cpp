@@ -8,11 +8,11 @@
 #include "literal_page_rules.h"
 #include "plain_filter.h"
 
-#include "list/list_rules.h"
-#include "players/page_parser.h"
-#include "players/player_table.h"
-#include "text/codepage1251.h"
-#include "text/number_text.h"
+#include "core/list/list_rules.h"
+#include "core/players/page_parser.h"
+#include "core/players/player_table.h"
+#include "core/text/codepage1251.h"
+#include "core/text/number_text.h"
 
 #include <algorithm>
 #include <cstddef>

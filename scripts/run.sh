@@ -23,13 +23,13 @@ echo "Sample status server on $VARKON_STATUS_SERVER"
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Press F5 in the window to fetch the players; type to filter, click a header to sort."
-  build/run/src/app/varkon-status
+  build/run/src/qt/window/varkon-status
   exit 0
 fi
 
 echo "No display: running in Xvfb."
 start_xvfb || { echo "Xvfb did not start" >&2; exit 1; }
-QT_QPA_PLATFORM=xcb build/run/src/app/varkon-status &
+QT_QPA_PLATFORM=xcb build/run/src/qt/window/varkon-status &
 pids+=("$!")
 wait_for 150 find_window || { echo "the window did not open" >&2; exit 1; }
 find_window

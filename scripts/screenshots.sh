@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-program=$build/src/app/varkon-status
+program=$build/src/qt/window/varkon-status
 server=$build/tools/sample_server/varkon-sample-server
 for built in "$program" "$server"; do
   [ -x "$built" ] || { echo "$built is not built (cmake --build --preset release)" >&2; exit 1; }

@@ -15,7 +15,7 @@ preset=${2:-release}
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)" --target varkon-status varkon-sample-server >/dev/null
-program=build/$preset/src/app/varkon-status
+program=build/$preset/src/qt/window/varkon-status
 server=build/$preset/tools/sample_server/varkon-sample-server
 source scripts/lib/background.sh
 

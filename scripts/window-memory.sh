@@ -21,7 +21,7 @@ wait_for 100 test -s "$work/server" || { echo "the sample server did not start" 
 VARKON_STATUS_SERVER=$(head -1 "$work/server")
 export VARKON_STATUS_SERVER
 start_xvfb || { echo "Xvfb did not start" >&2; exit 1; }
-QT_QPA_PLATFORM=xcb /usr/bin/time -v -o "$work/window.time" build/release/src/app/varkon-status &
+QT_QPA_PLATFORM=xcb /usr/bin/time -v -o "$work/window.time" build/release/src/qt/window/varkon-status &
 timer=$!
 pids+=("$timer")
 wait_for 300 find_window || { echo "the window did not open" >&2; exit 1; }

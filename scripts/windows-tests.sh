@@ -28,13 +28,13 @@ wineserver -p
 wine wineboot --init >/dev/null 2>&1
 
 ctest --preset mingw
-tests/win/players_output_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe
-tests/win/players_fetch_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe \
+tests/win32/players_output_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe
+tests/win32/players_fetch_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe \
   build/release/tools/sample_server/varkon-sample-server
 fresh_wine
-tests/e2e/window_e2e.sh build/mingw/src/win/varkon-status.exe \
+tests/e2e/window_e2e.sh build/mingw/src/win32/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server "$out" wine
 
 fresh_wine
 cmake --build --preset mingw --target windows_packages
-tests/win/package_test.sh build/mingw/varkon-status-*-windows-x64.zip build/mingw/varkon-status-*-setup.exe
+tests/win32/package_test.sh build/mingw/varkon-status-*-windows-x64.zip build/mingw/varkon-status-*-setup.exe

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "page_generator.h"
 
-#include "text/codepage1251.h"
+#include "core/text/codepage1251.h"
 
 #include <array>
 #include <random>

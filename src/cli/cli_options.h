@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "list/list_rules.h"
+#include "core/list/list_rules.h"
 
 #include <optional>
 #include <span>

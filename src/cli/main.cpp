@@ -6,9 +6,9 @@
 #include "cli/page_file.h"
 #include "cli/player_watch.h"
 #include "cli/table_output.h"
-#include "list/list_rules.h"
-#include "platform/platform.h"
-#include "players/page_parser.h"
+#include "core/list/list_rules.h"
+#include "core/platform/platform.h"
+#include "core/players/page_parser.h"
 #ifdef VARKON_PLAYERS_FETCH
 #include "cli/server_page.h"
 #endif

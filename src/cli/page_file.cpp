@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/page_file.h"
 
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "players/table_allocator.h"
+#include "core/players/table_allocator.h"
 
 #include <cstddef>
 #include <string>

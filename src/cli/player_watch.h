@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "list/list_rules.h"
-#include "players/player_table.h"
+#include "core/list/list_rules.h"
+#include "core/players/player_table.h"
 
 #include <string>
 #include <unordered_set>

@@ -3,7 +3,7 @@
 #include "cli/server_loop.h"
 
 #include "cli/stop_signals.h"
-#include "fetch/fetch_once.h"
+#include "qt/fetch/fetch_once.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

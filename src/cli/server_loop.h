@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "fetch/endpoint.h"
-#include "fetch/fetch_result.h"
+#include "core/fetch/endpoint.h"
+#include "core/fetch/fetch_result.h"
 
 #include <chrono>
 #include <functional>

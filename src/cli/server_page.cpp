@@ -3,8 +3,8 @@
 
 #include "cli/page_file.h"
 #include "cli/server_loop.h"
-#include "fetch/fetch_machine.h"
-#include "platform/platform.h"
+#include "core/fetch/fetch_machine.h"
+#include "core/platform/platform.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/table_output.h"
 
-#include "list/columns.h"
-#include "platform/platform.h"
-#include "text/codepage1251.h"
+#include "core/list/columns.h"
+#include "core/platform/platform.h"
+#include "core/text/codepage1251.h"
 
 #include <ctime>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/player_watch.h"
-#include "players/player_table.h"
+#include "core/players/player_table.h"
 
 #include <cstddef>
 #include <cstdint>

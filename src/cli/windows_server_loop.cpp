@@ -3,9 +3,9 @@
 // this thread's message loop, and Ctrl+C and Ctrl+Break.
 #include "cli/server_loop.h"
 
-#include "fetch/fetch_machine.h"
-#include "win/console_stop.h"
-#include "win/winsock_connection.h"
+#include "core/fetch/fetch_machine.h"
+#include "win32/console_stop.h"
+#include "win32/winsock_connection.h"
 
 #include <windows.h>
 

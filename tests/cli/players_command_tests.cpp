@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Runs the built varkon-players on saved pages and checks what it prints and how it exits.
 #include "child_process.h"
+#include "core/text/codepage1251.h"
 #include "same_rows_cases.h"
-#include "text/codepage1251.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixtureOutputTest, testing::ValuesIn(kOutputCase
 
 class SameRowsAsTheWindow : public testing::TestWithParam<varkon::reference::SameRowsCase> {};
 
-// The window shows the same names for the same filters (tests/app).
+// The window shows the same names for the same filters (tests/qt/window).
 TEST_P(SameRowsAsTheWindow, ShowsTheNamesTheFilterKeeps) {
     const Result result = RunPlayers({"--page", VARKON_SAME_ROWS_PAGE, "--filter", GetParam().filter});
     ASSERT_EQ(result.status, 0) << result.err;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/table_output.h"
 
-#include "text/codepage1251.h"
+#include "core/text/codepage1251.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "compare_items.h"
 
-#include "list/list_rules.h"
-#include "text/codepage1251.h"
-#include "text/number_text.h"
+#include "core/list/list_rules.h"
+#include "core/text/codepage1251.h"
+#include "core/text/number_text.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "list/columns.h"
-#include "players/player_table.h"
+#include "core/list/columns.h"
+#include "core/players/player_table.h"
 
 #include <array>
 #include <string_view>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "literal_page_rules.h"
 
-#include "text/number_text.h"
+#include "core/text/number_text.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "players/player_table.h"
+#include "core/players/player_table.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "plain_filter.h"
 
-#include "text/codepage1251.h"
+#include "core/text/codepage1251.h"
 
 #include <string>
 

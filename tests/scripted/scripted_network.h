@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "fetch/fetch_events.h"
+#include "core/fetch/fetch_events.h"
 
 #include <cstddef>
 #include <deque>

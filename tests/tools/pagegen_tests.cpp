@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "core/players/page_parser.h"
 #include "page_generator.h"
-#include "players/page_parser.h"
 
 #include <gtest/gtest.h>
 

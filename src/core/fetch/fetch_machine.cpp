@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+#include "core/fetch/fetch_machine.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace varkon::fetch {
+
+bool IsConnectionAction(const FetchAction& action) {
+    return std::holds_alternative<action::LookUp>(action) || std::holds_alternative<action::Connect>(action) ||
+           std::holds_alternative<action::Send>(action) || std::holds_alternative<action::Close>(action) ||
+           std::holds_alternative<action::StartTimer>(action) || std::holds_alternative<action::StopTimer>(action);
+}
+
+FetchMachine::FetchMachine(Endpoint server, ActionSink& connection, ActionSink& shown, std::chrono::seconds timeout,
+                           Clock clock)
+    : m_server(std::move(server)), m_connection(connection), m_shown(shown), m_timeout(timeout),
+      m_clock(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)), m_request(RequestText(m_server)) {}
+
+void FetchMachine::carryOut(const FetchAction& action) {
+    if (IsConnectionAction(action))
+        m_connection.carryOut(action);
+    else
+        m_shown.carryOut(action);
+}
+
+void FetchMachine::handle(const FetchEvent& event) {
+    if (m_givenUp) return;
+    std::visit(
+        [this](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, event::RefreshOrStop>)
+                refreshOrStop();
+            else if constexpr (std::is_same_v<E, event::Stop>) {
+                if (m_stage == Stage::Receiving) stop();
+            } else if constexpr (std::is_same_v<E, event::GiveUp>)
+                giveUp();
+            else if constexpr (std::is_same_v<E, event::LookupDone>)
+                lookupDone(e);
+            else if constexpr (std::is_same_v<E, event::LookupFailed>)
+                lookupFailed(e);
+            else if constexpr (std::is_same_v<E, event::Connected>)
+                connected(e);
+            else if constexpr (std::is_same_v<E, event::ConnectFailed>)
+                connectFailed(e);
+            else if constexpr (std::is_same_v<E, event::Received>)
+                received(e);
+            else if constexpr (std::is_same_v<E, event::PeerClosed>) {
+                if (counts(e.attempt, Stage::Receiving)) finishTransfer(nullptr);
+            } else if constexpr (std::is_same_v<E, event::CallFailed>) {
+                if (!counts(e.attempt, Stage::Receiving)) return;
+                const std::string error = WindowsSocketErrorText(e.message, e.code, OperationName(e.operation));
+                finishTransfer(&error);
+            } else {
+                static_assert(std::is_same_v<E, event::TimedOut>);
+                timedOut();
+            }
+        },
+        event);
+}
+
+bool FetchMachine::counts(Attempt attempt, Stage stage) const {
+    return attempt == m_attempt && m_stage == stage;
+}
+
+bool FetchMachine::say(FetchAction action) {
+    const std::uint64_t epoch = m_epoch;
+    carryOut(action);
+    return epoch == m_epoch;
+}
+
+bool FetchMachine::startTimer() {
+    if (m_timeout.count() <= 0) return true;
+    m_deadline = m_clock() + m_timeout;
+    return say(action::StartTimer{m_timeout});
+}
+
+bool FetchMachine::stopTimer() {
+    return m_timeout.count() <= 0 || say(action::StopTimer{});
+}
+
+// The attempt ends: the stage is Idle before any action of the end is carried out, so that a
+// handler (or the error box's nested event loop) may start the next fetch.
+void FetchMachine::leave() {
+    ++m_epoch;
+    m_stage = Stage::Idle;
+}
+
+void FetchMachine::refreshOrStop() {
+    if (m_stage == Stage::Receiving)
+        stop();
+    else
+        start();
+}
+
+void FetchMachine::start() {
+    ++m_epoch;
+    const bool pending = m_stage != Stage::Idle;
+    const Attempt previous = m_attempt;
+    const Attempt attempt = ++m_attempt;
+    m_stage = Stage::LookingUp;
+    m_stoppedByUser = false;
+    if (pending && !say(action::Close{previous})) return;
+    if (!say(action::FetchStarting{})) return;
+    if (!startTimer()) return;
+    say(action::LookUp{attempt, m_server.host});
+}
+
+void FetchMachine::stop() {
+    leave();
+    m_stoppedByUser = true;
+    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+    if (!say(action::ShowStatus{StoppedText()})) return;
+    say(action::FetchEnded{});
+}
+
+void FetchMachine::giveUp() {
+    const bool pending = m_stage != Stage::Idle;
+    leave();
+    m_givenUp = true;
+    if (!pending) return;
+    carryOut(action::Close{m_attempt});
+    if (m_timeout.count() > 0) carryOut(action::StopTimer{});
+}
+
+void FetchMachine::lookupDone(const event::LookupDone& done) {
+    if (!counts(done.attempt, Stage::LookingUp)) return;
+    ++m_epoch;
+    m_stage = Stage::Connecting;
+    if (!say(action::ShowStatus{ConnectingText(m_server.host)})) return;
+    if (!startTimer()) return;
+    say(action::Connect{m_attempt, done.address, m_server.port});
+}
+
+// A failed lookup ends the attempt as a closed connection does: "Все", and the bytes a stopped
+// transfer left behind, if any, are handed over as the page before the error is shown.
+void FetchMachine::lookupFailed(const event::LookupFailed& failed) {
+    if (!counts(failed.attempt, Stage::LookingUp)) return;
+    const std::string error =
+        WindowsSocketErrorText(failed.message, kLookupFailedCode, OperationName(Operation::Lookup));
+    finishTransfer(&error);
+}
+
+void FetchMachine::connected(const event::Connected& made) {
+    if (!counts(made.attempt, Stage::Connecting)) return;
+    ++m_epoch;
+    m_stage = Stage::Receiving;
+    m_peerAddress = made.peerAddress;
+    // The text first, then the received bytes are emptied: until the connection is made it keeps a stopped transfer's bytes.
+    const bool current = say(action::ShowStatus{ConnectedText(m_server.host, m_peerAddress)});
+    m_pageBuffer.clear();
+    if (!current || !startTimer()) return;
+    say(action::Send{m_attempt, m_request});
+}
+
+void FetchMachine::connectFailed(const event::ConnectFailed& failed) {
+    if (!counts(failed.attempt, Stage::Connecting)) return;
+    leave();
+    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+    if (!say(action::FetchEnded{})) return;
+    say(action::ReportError{AsyncSocketErrorText(failed.code)});
+}
+
+void FetchMachine::received(const event::Received& bytes) {
+    if (!counts(bytes.attempt, Stage::Receiving) || bytes.bytes.empty()) return;
+    if (bytes.bytes.size() > kMaxPageBytes - m_pageBuffer.size()) {
+        // Stopped as the user stops a transfer; the bytes that would pass the bound are not kept.
+        leave();
+        m_stoppedByUser = true;
+        if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+        if (!say(action::ShowStatus{StoppedText()})) return;
+        if (!say(action::FetchEnded{})) return;
+        say(action::ReportError{PageTooLargeText()});
+        return;
+    }
+    ++m_epoch;
+    m_pageBuffer.append(bytes.bytes);
+    if (!say(action::ShowStatus{ReceivingText(m_server.host, m_peerAddress, m_pageBuffer.size())})) return;
+    startTimer();
+}
+
+// The attempt ended by the server, a failed call or a failed lookup: "Все", the page when there is one, the end, then the error if any.
+void FetchMachine::finishTransfer(const std::string* error) {
+    leave();
+    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+    if (!say(action::ShowStatus{DoneText()})) return;
+    if (!m_pageBuffer.empty()) {
+        std::string page = std::move(m_pageBuffer);
+        m_pageBuffer.clear();
+        if (!say(action::HandOverPage{std::move(page)})) return;
+    }
+    if (!say(action::FetchEnded{})) return;
+    if (error) say(action::ReportError{*error});
+}
+
+void FetchMachine::timedOut() {
+    if (m_stage == Stage::Idle || m_timeout.count() <= 0) return;
+    // A timer may fire a little early; the wait is given up only once the whole time asked has passed.
+    const auto now = m_clock();
+    if (now < m_deadline) {
+        say(action::StartTimer{std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now)});
+        return;
+    }
+    const WaitStage stage = m_stage == Stage::LookingUp    ? WaitStage::NameLookup
+                            : m_stage == Stage::Connecting ? WaitStage::Connection
+                                                           : WaitStage::Data;
+    leave();
+    if (!say(action::Close{m_attempt})) return;
+    if (!say(action::FetchEnded{})) return;
+    say(action::ReportError{TimeoutText(stage, m_server, m_timeout)});
+}
+
+} // namespace varkon::fetch

@@ -1,0 +1,372 @@
+// SPDX-License-Identifier: MIT
+#include "win32/main_window.h"
+
+#include "core/errorbox/error_box_rules.h"
+#include "core/list/column_widths.h"
+#include "core/list/columns.h"
+#include "core/window/window_layout.h"
+#include "core/window/window_placement.h"
+#include "win32/wide_text.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace varkon::win {
+namespace {
+
+using window::kPanelHeight;
+
+// The font's height at 96 dots per inch.
+constexpr int kFontHeight = -11;
+
+constexpr const wchar_t* kWindowClass = L"VarkonStatusWindow";
+
+// The menu's commands and the controls' identifiers.
+enum : UINT { kRefreshStopCommand = 1, kExitCommand = 2, kCountItem = 3 };
+enum : int { kEditId = 10, kListId = 11, kStatusBarId = 12 };
+
+COLORREF ColourRef(list::Rgb colour) {
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+list::Rgb RgbOf(COLORREF colour) {
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)), L'\0');
+    if (!text.empty()) GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1);
+    return text;
+}
+
+// The error box's caption: the program file's name, as the error box rules make it.
+std::wstring ErrorCaption() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring_view file(path, length);
+    const auto slash = file.find_last_of(L"\\/");
+    if (slash != std::wstring_view::npos) file.remove_prefix(slash + 1);
+    return WideFromUtf8(errorbox::ErrorBoxCaption(Utf8FromWide(file)));
+}
+
+} // namespace
+
+MainWindow::MainWindow(fetch::Endpoint server) : m_machine(std::move(server), m_connection, m_state) {
+    m_connection.setEventSink(&m_machine);
+    m_state.addView(this);
+    m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
+
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+
+    m_menu = CreateMenu();
+    AppendMenuW(m_menu, MF_STRING, kRefreshStopCommand, WideFromUtf8(window::kRefreshStopText).c_str());
+    AppendMenuW(m_menu, MF_STRING, kExitCommand, WideFromUtf8(window::kExitText).c_str());
+    AppendMenuW(m_menu, MF_STRING | MF_GRAYED, kCountItem, L"0");
+
+    // The stored size at the primary monitor's scale, centred on its work area.
+    POINT origin = {0, 0};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    m_dpi = GetDpiForSystem();
+    const RECT area = monitor.rcWork;
+    const window::ScreenRect frame =
+        window::PlacedWindow({area.left, area.top, area.right - area.left, area.bottom - area.top},
+                             scaled(window::kWindowWidth), scaled(window::kWindowHeight));
+    m_window =
+        CreateWindowExW(0, kWindowClass, WideFromUtf8(window::kCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        frame.left, frame.top, frame.width, frame.height, nullptr, m_menu, instance, this);
+}
+
+MainWindow::~MainWindow() {
+    if (m_window != nullptr) DestroyWindow(m_window);
+    if (m_font != nullptr) DeleteObject(m_font);
+}
+
+LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->m_window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        m_dpi = GetDpiForWindow(m_window);
+        createControls();
+        return 0;
+    case WM_SIZE: layOut(); return 0;
+    case WM_DPICHANGED: {
+        m_dpi = HIWORD(wParam);
+        applyFont();
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        layOut();
+        return 0;
+    }
+    case WM_ACTIVATE:
+        // The control that had the focus gets it back when the window is activated again.
+        if (LOWORD(wParam) == WA_INACTIVE) m_focus = GetFocus();
+        return 0;
+    case WM_SETFOCUS: SetFocus(m_focus != nullptr && IsWindow(m_focus) ? m_focus : m_list); return 0;
+    case WM_COMMAND:
+        if (lParam == 0 && LOWORD(wParam) == kRefreshStopCommand) {
+            refreshOrStop();
+            return 0;
+        }
+        if (lParam == 0 && LOWORD(wParam) == kExitCommand) {
+            askToExit();
+            return 0;
+        }
+        if (reinterpret_cast<HWND>(lParam) == m_edit && HIWORD(wParam) == EN_CHANGE)
+            m_state.setFilterText(Utf8FromWide(WindowText(m_edit)));
+        return 0;
+    case WM_NOTIFY: {
+        auto& notice = *reinterpret_cast<NMHDR*>(lParam);
+        if (notice.hwndFrom == m_list) return handleListNotice(notice);
+        return 0;
+    }
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
+        InvalidateRect(m_list, nullptr, TRUE);
+        return 0;
+    case WM_DESTROY:
+        // No more of the fetch's actions: nothing is processed or shown from here on.
+        m_shutDown = true;
+        m_machine.handle(fetch::event::GiveUp{});
+        PostQuitMessage(0);
+        return 0;
+    default: return DefWindowProcW(m_window, message, wParam, lParam);
+    }
+}
+
+void MainWindow::createControls() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    m_edit = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0,
+                             0, 0, m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), instance, nullptr);
+    m_list = CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_EDITLABELS, 0, 0, 0, 0,
+        m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
+    ListView_SetExtendedListViewStyle(m_list, LVS_EX_DOUBLEBUFFER);
+    for (int column = 0; column < list::kColumnCount; ++column) {
+        std::wstring caption = WideFromUtf8(list::kColumns[static_cast<std::size_t>(column)].caption);
+        LVCOLUMNW spec = {};
+        spec.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        spec.pszText = caption.data();
+        spec.iSubItem = column;
+        ListView_InsertColumn(m_list, column, &spec);
+    }
+    m_statusBar =
+        CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), instance, nullptr);
+    SendMessageW(m_statusBar, SB_SIMPLE, TRUE, 0);
+    applyFont();
+    m_focus = m_list;
+}
+
+void MainWindow::applyFont() {
+    const HFONT previous = m_font;
+    m_font = CreateFontW(MulDiv(kFontHeight, static_cast<int>(m_dpi), 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    for (HWND control : {m_edit, m_list, m_statusBar})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
+    if (previous != nullptr) DeleteObject(previous);
+}
+
+int MainWindow::scaled(int pixels) const {
+    return MulDiv(pixels, static_cast<int>(m_dpi), 96);
+}
+
+void MainWindow::layOut() {
+    if (m_list == nullptr) return;
+    RECT client;
+    GetClientRect(m_window, &client);
+    SendMessageW(m_statusBar, WM_SIZE, 0, 0);
+    RECT bar;
+    GetWindowRect(m_statusBar, &bar);
+    const int barHeight = bar.bottom - bar.top;
+    const int panel = scaled(kPanelHeight);
+    MoveWindow(m_edit, 0, 0, client.right, panel, TRUE);
+    MoveWindow(m_list, 0, panel, client.right, std::max(0, static_cast<int>(client.bottom) - panel - barHeight), TRUE);
+    fitColumns();
+}
+
+void MainWindow::fitColumns() {
+    RECT client;
+    GetClientRect(m_list, &client);
+    const auto widths = list::ColumnWidths(client.right);
+    for (int column = 0; column < list::kColumnCount; ++column)
+        ListView_SetColumnWidth(m_list, column, widths[static_cast<std::size_t>(column)]);
+}
+
+bool MainWindow::preTranslate(MSG& message) {
+    if (m_shutDown || m_window == nullptr) return false;
+    if (message.hwnd != m_window && !IsChild(m_window, message.hwnd)) return false;
+    const HWND labelEditor = ListView_GetEditControl(m_list);
+    if (message.message == WM_KEYUP && message.wParam == VK_F5) {
+        refreshOrStop();
+        return false;
+    }
+    if (message.hwnd == labelEditor && labelEditor != nullptr) return false;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
+        SetFocus(GetFocus() == m_edit ? m_list : m_edit);
+        return true;
+    }
+    if (message.message == WM_CHAR) return handleTypedCharacter(message);
+    return false;
+}
+
+bool MainWindow::handleTypedCharacter(const MSG& message) {
+    const auto unit = static_cast<char16_t>(message.wParam);
+    const window::TypedKey typed =
+        m_state.typed(GetFocus() == m_edit ? window::FocusPlace::FilterBox : window::FocusPlace::Elsewhere, unit);
+    if (!typed.startsFilter) return typed.swallowed;
+    SetFocus(m_edit);
+    const std::wstring text = WideFromUtf8(typed.filterText);
+    if (WindowText(m_edit) != text) SetWindowTextW(m_edit, text.c_str());
+    const auto end = static_cast<LPARAM>(text.size());
+    SendMessageW(m_edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+    // A printable character still reaches the control that had the focus (the list's type-ahead).
+    return typed.swallowed;
+}
+
+LRESULT MainWindow::handleListNotice(NMHDR& notice) {
+    switch (notice.code) {
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(notice).item;
+        if ((item.mask & LVIF_TEXT) != 0 && item.iItem >= 0 && static_cast<std::size_t>(item.iItem) < rowCount() &&
+            list::IsColumn(item.iSubItem))
+            Write1251AsWide(m_state.rows().cellText(static_cast<std::size_t>(item.iItem), item.iSubItem), item.pszText,
+                            static_cast<std::size_t>(std::max(item.cchTextMax, 0)));
+        return 0;
+    }
+    case NM_CUSTOMDRAW: return customDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(notice));
+    case LVN_COLUMNCLICK: sortByColumn(reinterpret_cast<NMLISTVIEW&>(notice).iSubItem); return 0;
+    case LVN_ODFINDITEMW: return findTyped(reinterpret_cast<NMLVFINDITEMW&>(notice));
+    case LVN_BEGINLABELEDITW: return FALSE;
+    case LVN_ENDLABELEDITW: {
+        const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(notice).item;
+        if (item.pszText == nullptr || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rowCount())
+            return FALSE;
+        m_state.editCaption(static_cast<std::size_t>(item.iItem), Utf8FromWide(item.pszText));
+        return TRUE;
+    }
+    default: return 0;
+    }
+}
+
+LRESULT MainWindow::customDraw(NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+        draw.clrTextBk = ColourRef(draw.nmcd.dwItemSpec % 2 == 1 ? m_colours.odd : m_colours.even);
+        draw.clrText = ColourRef(m_colours.text);
+        return CDRF_DODEFAULT;
+    default: return CDRF_DODEFAULT;
+    }
+}
+
+// The list's type-ahead, by the window state's rule.
+int MainWindow::findTyped(const NMLVFINDITEMW& find) const {
+    if ((find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.lvfi.psz == nullptr) return -1;
+    const std::size_t start = find.iStart >= 0 ? static_cast<std::size_t>(find.iStart) : 0;
+    const auto row = m_state.rows().findTyped(Utf8FromWide(find.lvfi.psz), start);
+    return row ? static_cast<int>(*row) : -1;
+}
+
+void MainWindow::refreshOrStop() {
+    m_machine.handle(fetch::event::RefreshOrStop{});
+}
+
+void MainWindow::askToExit() {
+    const std::wstring question = WideFromUtf8(window::kExitQuestion);
+    const std::wstring title = WideFromUtf8(window::kExitQuestionTitle);
+    if (MessageBoxW(m_window, question.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_APPLMODAL) == IDYES)
+        DestroyWindow(m_window);
+}
+
+// The selected and the focused row lose their marks one by one: clearing "every row" costs a pass over all of them.
+void MainWindow::clearSelection() {
+    for (const UINT mark : {LVNI_SELECTED, LVNI_FOCUSED}) {
+        const int row = ListView_GetNextItem(m_list, -1, mark);
+        if (row >= 0) ListView_SetItemState(m_list, row, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+}
+
+void MainWindow::rowsAboutToChange(window::RowChange change) {
+    m_selectedPlayer.reset();
+    if (change != window::RowChange::Reorder) return;
+    const int selected = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+    if (selected >= 0) m_selectedPlayer = m_state.rows().player(static_cast<std::size_t>(selected));
+}
+
+void MainWindow::rowsChanged(window::RowChange change) {
+    clearSelection();
+    if (change == window::RowChange::Refill) {
+        ListView_SetItemCountEx(m_list, static_cast<int>(rowCount()), 0);
+    } else if (m_selectedPlayer) {
+        // A sort keeps the selected player selected, wherever the player's row went.
+        if (const auto row = m_state.rows().rowOf(*m_selectedPlayer)) {
+            const int moved = static_cast<int>(*row);
+            ListView_SetItemState(m_list, moved, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        }
+        m_selectedPlayer.reset();
+    }
+    InvalidateRect(m_list, nullptr, FALSE);
+}
+
+void MainWindow::sortByColumn(int column) {
+    m_state.sortBy(column);
+}
+
+void MainWindow::statusChanged(const std::string& utf8) {
+    if (m_shutDown) return;
+    SendMessageW(m_statusBar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(WideFromUtf8(utf8).c_str()));
+}
+
+void MainWindow::countChanged(const std::string& utf8) {
+    const std::wstring count = WideFromUtf8(utf8);
+    ModifyMenuW(m_menu, kCountItem, MF_BYCOMMAND | MF_STRING | MF_GRAYED, kCountItem, count.c_str());
+    DrawMenuBar(m_window);
+}
+
+void MainWindow::sortIndicatorChanged(int column) {
+    const HWND header = ListView_GetHeader(m_list);
+    for (int item = 0; item < list::kColumnCount; ++item) {
+        HDITEMW spec = {};
+        spec.mask = HDI_FORMAT;
+        if (!Header_GetItem(header, item, &spec)) continue;
+        spec.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (item == column) spec.fmt |= HDF_SORTUP;
+        Header_SetItem(header, item, &spec);
+    }
+}
+
+void MainWindow::reportError(const std::string& utf8) {
+    if (m_shutDown) return;
+    const std::wstring text = WideFromUtf8(errorbox::ErrorBoxText(utf8));
+    const std::wstring caption = ErrorCaption();
+    MessageBoxW(m_window, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+} // namespace varkon::win

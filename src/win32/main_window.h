@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "core/fetch/endpoint.h"
+#include "core/fetch/fetch_machine.h"
+#include "core/list/row_colours.h"
+#include "core/report/error_reporter.h"
+#include "core/window/window_state.h"
+#include "win32/winsock_connection.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace varkon::win {
+
+// The program's one window on Win32: the menu (refresh/stop, exit, the row count as a
+// disabled item), the filter box, the player list as a report list view in owner-data mode
+// with shaded rows and a sort by header click, the status bar and the fetch over Windows
+// Sockets. What the window knows and decides is its window state; this turns the system's
+// messages into calls on it and draws what it says. Typing anywhere in the window starts a new
+// filter, F5 anywhere refreshes or stops, and closing the window ends the run without any more
+// of the fetch's actions.
+class MainWindow : private window::WindowStateView, private report::ErrorReporter {
+public:
+    // Creates the window with its stored layout, centred on the primary monitor, fetching from server; not yet shown.
+    explicit MainWindow(fetch::Endpoint server);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // The top-level window.
+    HWND handle() const { return m_window; }
+
+    // Takes the window-wide keys out of a message before it is translated and dispatched: F5 released anywhere runs the refresh/stop command, Tab moves between the list and the filter box, and a character typed outside the filter box starts a new filter. True when the message is used up.
+    bool preTranslate(MSG& message);
+
+    // The refresh/stop command (menu, F5): starts a fetch or stops the running one.
+    void refreshOrStop();
+    // The exit command (menu): asks "Уходишь?" with Yes and No and closes the window on Yes.
+    void askToExit();
+
+    // A header click: the sort column := column and the rows sorted by it.
+    void sortByColumn(int column);
+    // The filter box and the list view.
+    HWND filterBox() const { return m_edit; }
+    HWND listView() const { return m_list; }
+    // The number of rows the list shows.
+    std::size_t rowCount() const { return m_state.count(); }
+    // What the window shows and decides.
+    window::WindowState& state() { return m_state; }
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleListNotice(NMHDR& notice);
+    LRESULT customDraw(NMLVCUSTOMDRAW& draw);
+    int findTyped(const NMLVFINDITEMW& find) const;
+    void createControls();
+    void applyFont();
+    void layOut();
+    void fitColumns();
+    bool handleTypedCharacter(const MSG& message);
+
+    void clearSelection();
+    void rowsAboutToChange(window::RowChange change) override;
+    void rowsChanged(window::RowChange change) override;
+    void statusChanged(const std::string& utf8) override;
+    void countChanged(const std::string& utf8) override;
+    void sortIndicatorChanged(int column) override;
+    void reportError(const std::string& utf8) override;
+    int scaled(int pixels) const;
+
+    HWND m_window = nullptr;
+    HWND m_edit = nullptr;
+    HWND m_list = nullptr;
+    HWND m_statusBar = nullptr;
+    HMENU m_menu = nullptr;
+    HFONT m_font = nullptr;
+    UINT m_dpi = 96;
+    HWND m_focus = nullptr;
+    bool m_shutDown = false;
+
+    window::WindowState m_state{*this};
+    WinsockConnection m_connection;
+    fetch::FetchMachine m_machine;
+    // The player selected before a reorder, to be selected again after it.
+    std::optional<std::uint32_t> m_selectedPlayer;
+    list::RowColours m_colours;
+};
+
+} // namespace varkon::win
