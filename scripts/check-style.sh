@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Fails on a C++ file that clang-format would change, on a shellcheck finding in the
-# scripts and the test scripts, and on a source or script file without its licence line.
+# scripts and the test scripts, on a source or script file without its licence line, and on
+# an include that runs up the layers: src/core includes only the core, src/qt and src/win32
+# never each other nor the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,5 +28,17 @@ for file in "${licensed[@]}"; do
   fi
 done
 
-[ "$status" -eq 0 ] && echo "style: clang-format, shellcheck and licence lines clean"
+# The project's own headers are included by their path under src/.
+layer_breaks() {
+  local folder=$1 allowed=$2
+  git grep -n -E '^#include "(core|qt|win32|cli)/' -- "$folder" | grep -v -E "^[^:]+:[0-9]+:#include \"($allowed)/" || true
+}
+breaks=$(layer_breaks src/core 'core'; layer_breaks src/qt 'core|qt'; layer_breaks src/win32 'core|win32')
+if [ -n "$breaks" ]; then
+  printf '%s\n' "$breaks" >&2
+  echo "style: the includes above run up the layers or across the front ends" >&2
+  status=1
+fi
+
+[ "$status" -eq 0 ] && echo "style: clang-format, shellcheck, licence lines and layers clean"
 exit "$status"
