@@ -3,6 +3,8 @@
 
 #include "core/text/codepage1251.h"
 
+#include "small_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,22 +15,10 @@ namespace {
 
 using varkon::list::FilterOfUtf8;
 using varkon::list::PlayerRows;
-using varkon::players::AddPlayer;
 using varkon::players::PlayerTable;
-
-struct Player {
-    std::string name;
-    int karma;
-    int kills;
-    int fame;
-    std::string guild;
-};
-
-PlayerTable TableOf(const std::vector<Player>& players) {
-    PlayerTable stats;
-    for (const Player& p : players) AddPlayer(stats, p.name, p.karma, p.kills, p.fame, p.guild);
-    return stats;
-}
+using varkon::reference::kSixPlayers;
+using varkon::reference::Player;
+using varkon::reference::TableOf;
 
 // The filter of a text typed in the window, given as its Windows-1251 bytes.
 varkon::list::NameFilter Typed(std::string_view cp1251) {
@@ -40,16 +30,6 @@ std::vector<std::string> Column(const PlayerRows& rows, int column) {
     for (std::size_t row = 0; row < rows.size(); ++row) texts.emplace_back(rows.cellText(row, column));
     return texts;
 }
-
-// A small table: Cyrillic names are Windows-1251 bytes ("Вархан", "ВОРОН").
-const std::vector<Player> kPlayers = {
-    {"Mark", 5, 1, 10, "Guards"},
-    {"ARTHUR", -3, 2, 30, ""},
-    {"Zed", 12, 3, 20, "Stars"},
-    {"bob", 0, 4, 40, "Aardvarks"},
-    {"\xC2\xE0\xF0\xF5\xE0\xED", 7, 5, 50, "Guards"},
-    {"\xC2\xCE\xD0\xCE\xCD", 1, 6, 60, ""},
-};
 
 // Page order: 0 bob, 1 "", 2 Alice, 3 Mark, 4 ARTHUR.
 PlayerTable FirstPage() {
@@ -167,7 +147,7 @@ class FilterTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FilterTest, ShowsMatchingNamesInTableOrder) {
     PlayerRows rows;
-    rows.setTable(TableOf(kPlayers), Typed(GetParam().filter));
+    rows.setTable(TableOf(kSixPlayers), Typed(GetParam().filter));
     EXPECT_EQ(Column(rows, 0), GetParam().names);
 }
 
@@ -257,12 +237,12 @@ class TypingTest : public ::testing::TestWithParam<TypingCase> {};
 
 TEST_P(TypingTest, EveryKeystrokeShowsWhatAFreshFillShows) {
     PlayerRows typed;
-    typed.setTable(TableOf(kPlayers), Typed(""), GetParam().sortColumn);
+    typed.setTable(TableOf(kSixPlayers), Typed(""), GetParam().sortColumn);
     for (const char* filter :
          {"a", "ar", "AR", "Ar", "mar", "r", "", "\xC2", "\xC2\xE0", "\xE0", "\xE0\xF0", "b", "bo"}) {
         typed.fill(Typed(filter), GetParam().sortColumn);
         PlayerRows fresh;
-        fresh.setTable(TableOf(kPlayers), Typed(filter), GetParam().sortColumn);
+        fresh.setTable(TableOf(kSixPlayers), Typed(filter), GetParam().sortColumn);
         for (int column = 0; column < 5; ++column)
             EXPECT_EQ(Column(typed, column), Column(fresh, column)) << "filter '" << filter << "', column " << column;
     }
@@ -277,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(PlayerList, TypingTest,
 // Rows left in table order are the filter match's own; a sort in between must not disturb the next narrowing.
 TEST(PlayerRowsRules, ASortBetweenKeystrokesLeavesTheNextFilterRight) {
     PlayerRows typed;
-    typed.setTable(TableOf(kPlayers), Typed("a"));
+    typed.setTable(TableOf(kSixPlayers), Typed("a"));
     typed.sort(varkon::list::KillsColumn);
     ASSERT_EQ(Column(typed, 0), (std::vector<std::string>{"ARTHUR", "Mark"}));
     typed.fill(Typed("ar"), -1);

@@ -17,6 +17,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include "small_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,20 +30,9 @@ namespace {
 using varkon::list::PlayerListModel;
 using varkon::players::AddPlayer;
 using varkon::players::PlayerTable;
-
-struct Player {
-    std::string name;
-    int karma;
-    int kills;
-    int fame;
-    std::string guild;
-};
-
-PlayerTable TableOf(const std::vector<Player>& players) {
-    PlayerTable stats;
-    for (const Player& p : players) AddPlayer(stats, p.name, p.karma, p.kills, p.fame, p.guild);
-    return stats;
-}
+using varkon::reference::kSixPlayers;
+using varkon::reference::Player;
+using varkon::reference::TableOf;
 
 // A text typed in the window, given as its Windows-1251 bytes, as the filter box holds it (UTF-8).
 std::string Typed(std::string_view cp1251) {
@@ -84,18 +75,8 @@ std::vector<std::string> Column(const PlayerListModel& model, int column) {
     return texts;
 }
 
-// A small table: Cyrillic names are Windows-1251 bytes ("Вархан", "ВОРОН").
-const std::vector<Player> kPlayers = {
-    {"Mark", 5, 1, 10, "Guards"},
-    {"ARTHUR", -3, 2, 30, ""},
-    {"Zed", 12, 3, 20, "Stars"},
-    {"bob", 0, 4, 40, "Aardvarks"},
-    {"\xC2\xE0\xF0\xF5\xE0\xED", 7, 5, 50, "Guards"},
-    {"\xC2\xCE\xD0\xCE\xCD", 1, 6, 60, ""},
-};
-
 TEST(PlayerListModelTest, RefillIsOneReset) {
-    WatchedModel model(TableOf(kPlayers));
+    WatchedModel model(TableOf(kSixPlayers));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
@@ -111,16 +92,16 @@ TEST(PlayerListModelTest, NewTableIsOneResetUnderTheFilter) {
     EXPECT_EQ(model.rowCount(), 0) << "a new model shows nothing";
     model.fillList("AR", 0);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    model.setTable(TableOf(kPlayers));
+    model.setTable(TableOf(kSixPlayers));
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"Mark", "ARTHUR"})) << "page order";
-    EXPECT_EQ(model.table().size(), kPlayers.size());
+    EXPECT_EQ(model.table().size(), kSixPlayers.size());
 }
 
 // A listener on modelAboutToBeReset (a view, an accessibility client) still reads the old
 // rows whole; the new table is taken only after the reset has begun.
 TEST(PlayerListModelTest, OldRowsStayReadableWhenTheResetBegins) {
-    WatchedModel model(TableOf(kPlayers));
+    WatchedModel model(TableOf(kSixPlayers));
     model.fillList("ar", -1);
     std::vector<std::string> seen;
     QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] {
@@ -653,7 +634,7 @@ protected:
         ASSERT_NE(m_table, nullptr);
     }
 
-    WatchedModel m_model{TableOf(kPlayers)};
+    WatchedModel m_model{TableOf(kSixPlayers)};
     varkon::list::PlayerListView m_view;
     QAccessibleInterface* m_list = nullptr;
     QAccessibleTableInterface* m_table = nullptr;
