@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/text/codepage1251.h"
 
+#include "core/text/utf8_text.h"
+
 #include <array>
 
 namespace varkon::text {
@@ -35,19 +37,6 @@ constexpr std::array<unsigned char, 256> MakeLowerTable() {
 }
 
 constexpr std::array<unsigned char, 256> kLower = MakeLowerTable();
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Stands for a malformed UTF-8 sequence: no code point has this value.
 constexpr char32_t kMalformed = 0x110000;

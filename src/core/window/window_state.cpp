@@ -5,7 +5,7 @@
 #include "core/list/list_rules.h"
 #include "core/players/page_parser.h"
 #include "core/text/codepage1251.h"
-#include "core/text/utf16_text.h"
+#include "core/text/utf8_text.h"
 #include "core/window/window_layout.h"
 
 #include <algorithm>
@@ -14,13 +14,6 @@
 #include <variant>
 
 namespace varkon::window {
-namespace {
-
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-} // namespace
 
 WindowState::WindowState(report::ErrorReporter& errors) : m_errors(errors) {}
 
@@ -97,7 +90,7 @@ TypedKey WindowState::typed(FocusPlace where, char16_t unit) {
     }
     // On the menu bar the control keys (Escape, Enter) belong to the bar; a character leaves it and starts a filter.
     if (where == FocusPlace::MenuBar && unit < 32) return key;
-    if (IsHighSurrogate(unit)) {
+    if (text::IsHighSurrogate(unit)) {
         m_highSurrogate = unit;
         key.swallowed = true;
         return key;
@@ -107,7 +100,7 @@ TypedKey WindowState::typed(FocusPlace where, char16_t unit) {
         key.swallowed = true;
     } else {
         std::u16string typedText;
-        if (m_highSurrogate != 0 && unit >= 0xDC00 && unit <= 0xDFFF) typedText.push_back(m_highSurrogate);
+        if (m_highSurrogate != 0 && text::IsLowSurrogate(unit)) typedText.push_back(m_highSurrogate);
         typedText.push_back(unit);
         key.filterText = text::Utf8FromUtf16(typedText);
     }

@@ -1,18 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "core/text/utf16_text.h"
+#include "core/text/utf8_text.h"
 
 namespace varkon::text {
-namespace {
 
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void AppendCodePoint(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -30,8 +21,6 @@ void AppendCodePoint(std::string& out, char32_t cp) {
     }
 }
 
-} // namespace
-
 std::string Utf8FromUtf16(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());
@@ -39,12 +28,12 @@ std::string Utf8FromUtf16(std::u16string_view utf16) {
         const char16_t unit = utf16[i];
         if (IsHighSurrogate(unit) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
             const char32_t cp = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00);
-            AppendCodePoint(out, cp);
+            AppendUtf8(out, cp);
             ++i;
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            AppendCodePoint(out, 0xFFFD);
+            AppendUtf8(out, 0xFFFD);
         } else {
-            AppendCodePoint(out, unit);
+            AppendUtf8(out, unit);
         }
     }
     return out;
