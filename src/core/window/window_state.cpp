@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/window/window_state.h"
 
-#include "core/list/columns.h"
 #include "core/list/list_rules.h"
 #include "core/players/page_parser.h"
 #include "core/text/codepage1251.h"

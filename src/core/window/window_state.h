@@ -7,7 +7,6 @@
 #include "core/report/error_reporter.h"
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
