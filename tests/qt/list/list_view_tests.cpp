@@ -272,6 +272,27 @@ INSTANTIATE_TEST_SUITE_P(ListView, ClientWidthTest,
                                            ClientWidthCase{"ManyRowsVerticalScrollBar", 200, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The view's type-ahead finds rows by the window state's rule, Windows-1251 lower-casing, not by Qt's case folding:
+// a Cyrillic capital is found by its small letter, and "μ", which Qt folds together with the "µ" of a name,
+// finds nothing, as no name of the page can hold a character outside the code page.
+TEST(PlayerListViewTypeAhead, FindsRowsByTheWindowStatesRule) {
+    WatchedModel model(
+        TableOf({{"Mark", 0, 0, 0, ""}, {"\xB5site", 0, 0, 0, ""}, {"\xC2\xCE\xD0\xCE\xCD", 0, 0, 0, ""}}));
+    model.fillList("", -1);
+    varkon::list::PlayerListView view;
+    view.setModel(&model);
+    view.setCurrentIndex(model.index(0, 0));
+    view.keyboardSearch(QString::fromUtf8("во"));
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    view.keyboardSearch({});
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    view.setCurrentIndex(model.index(0, 0));
+    view.keyboardSearch(QString::fromUtf8("\u03BC"));
+    EXPECT_EQ(view.currentIndex().row(), 0) << "a character outside the code page matches no name";
+    ASSERT_TRUE(QString::fromUtf8("\u00B5site").startsWith(QString::fromUtf8("\u03BC"), Qt::CaseInsensitive))
+        << "Qt's own rule would have found it";
+}
+
 TEST_F(ListViewTest, ShadingFromPixelsFollowsSortOrder) {
     m_model.fillList("", -1);
     QApplication::processEvents();
