@@ -57,8 +57,11 @@ MainWindow::MainWindow(fetch::Endpoint server, report::ErrorReporter& errors, QW
 
 MainWindow::~MainWindow() {
     shutDown();
-    // The socket goes before the machine it reports to.
+    // The socket goes before the machine it reports to, and the list and its model before the window state they
+    // show: the window's children would otherwise outlive its members.
     delete m_socket;
+    delete m_list;
+    delete m_model;
 }
 
 void MainWindow::buildLayout() {
