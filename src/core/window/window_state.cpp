@@ -35,8 +35,7 @@ void WindowState::changeRows(RowChange kind, Change&& change) {
 }
 
 void WindowState::setFilterText(std::string_view utf8) {
-    m_filterText.assign(utf8);
-    m_filter = list::FilterOfUtf8(m_filterText);
+    m_filter = list::FilterOfUtf8(utf8);
     changeRows(RowChange::Refill, [this] { m_rows.fill(m_filter, m_sortColumn); });
     showCount();
 }

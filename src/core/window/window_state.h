@@ -85,10 +85,6 @@ public:
 
     // The shown rows and the table they come from.
     const list::PlayerRows& rows() const noexcept { return m_rows; }
-    // The blocks a parsed page's table is written into.
-    players::TableBlockCache& tableBlocks() noexcept { return m_rows.tableBlocks(); }
-    // The filter box's text, UTF-8.
-    const std::string& filterText() const noexcept { return m_filterText; }
     // The column the list is sorted by on the next fill, -1 for none.
     int sortColumn() const noexcept { return m_sortColumn; }
     // The column the header marks as sorted, -1 for none: the column the shown rows are in order of.
@@ -108,7 +104,6 @@ private:
     report::ErrorReporter& m_errors;
     std::vector<WindowStateView*> m_views;
     list::PlayerRows m_rows;
-    std::string m_filterText;
     list::NameFilter m_filter;
     int m_sortColumn = -1;
     std::string m_statusText;
