@@ -24,6 +24,10 @@ namespace event {
 struct RefreshOrStop {};
 // Stops the transfer; nothing otherwise.
 struct Stop {};
+// A refresh on a timer: starts a fetch whose every waiting stage gives up after timeout (above zero) when no fetch is running; nothing otherwise.
+struct TimedRefresh {
+    std::chrono::seconds timeout;
+};
 // The program ends: the connection is closed and nothing more is shown, reported or handed over.
 struct GiveUp {};
 // The host name was found at address (in its usual text form, "192.0.2.10", "::1").
@@ -67,9 +71,9 @@ struct TimedOut {};
 
 } // namespace event
 
-using FetchEvent = std::variant<event::RefreshOrStop, event::Stop, event::GiveUp, event::LookupDone,
-                                event::LookupFailed, event::Connected, event::ConnectFailed, event::Received,
-                                event::PeerClosed, event::CallFailed, event::TimedOut>;
+using FetchEvent = std::variant<event::RefreshOrStop, event::Stop, event::TimedRefresh, event::GiveUp,
+                                event::LookupDone, event::LookupFailed, event::Connected, event::ConnectFailed,
+                                event::Received, event::PeerClosed, event::CallFailed, event::TimedOut>;
 
 namespace action {
 
@@ -93,8 +97,10 @@ struct Send {
 struct Close {
     Attempt attempt;
 };
-// For the front end: a fetch starts (the list forgets its sort column).
-struct FetchStarting {};
+// For the front end: a fetch starts; timed for a TimedRefresh's, otherwise the user's (the list forgets its sort column).
+struct FetchStarting {
+    bool timed = false;
+};
 // For the front end: the new status-bar text in UTF-8.
 struct ShowStatus {
     std::string text;

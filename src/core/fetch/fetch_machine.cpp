@@ -31,7 +31,9 @@ void FetchMachine::handle(const FetchEvent& event) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, event::RefreshOrStop>)
                 refreshOrStop();
-            else if constexpr (std::is_same_v<E, event::Stop>) {
+            else if constexpr (std::is_same_v<E, event::TimedRefresh>) {
+                if (m_stage == Stage::Idle) start(e.timeout > std::chrono::seconds(0) ? e.timeout : m_timeout, true);
+            } else if constexpr (std::is_same_v<E, event::Stop>) {
                 if (m_stage == Stage::Receiving) stop();
             } else if constexpr (std::is_same_v<E, event::GiveUp>)
                 giveUp();
@@ -70,13 +72,13 @@ bool FetchMachine::say(FetchAction action) {
 }
 
 bool FetchMachine::startTimer() {
-    if (m_timeout.count() <= 0) return true;
-    m_deadline = m_clock() + m_timeout;
-    return say(action::StartTimer{m_timeout});
+    if (m_fetchTimeout.count() <= 0) return true;
+    m_deadline = m_clock() + m_fetchTimeout;
+    return say(action::StartTimer{m_fetchTimeout});
 }
 
 bool FetchMachine::stopTimer() {
-    return m_timeout.count() <= 0 || say(action::StopTimer{});
+    return m_fetchTimeout.count() <= 0 || say(action::StopTimer{});
 }
 
 // The attempt ends: the stage is Idle before any action of the end is carried out, so that a
@@ -90,18 +92,21 @@ void FetchMachine::refreshOrStop() {
     if (m_stage == Stage::Receiving)
         stop();
     else
-        start();
+        start(m_timeout, false);
 }
 
-void FetchMachine::start() {
+void FetchMachine::start(std::chrono::seconds timeout, bool timed) {
     ++m_epoch;
     const bool pending = m_stage != Stage::Idle;
     const Attempt previous = m_attempt;
     const Attempt attempt = ++m_attempt;
     m_stage = Stage::LookingUp;
     m_stoppedByUser = false;
+    // A pending start's timer goes with it when the new fetch waits without one.
+    if (pending && m_fetchTimeout.count() > 0 && timeout.count() <= 0 && !say(action::StopTimer{})) return;
+    m_fetchTimeout = timeout;
     if (pending && !say(action::Close{previous})) return;
-    if (!say(action::FetchStarting{})) return;
+    if (!say(action::FetchStarting{timed})) return;
     if (!startTimer()) return;
     say(action::LookUp{attempt, m_server.host});
 }
@@ -120,7 +125,7 @@ void FetchMachine::giveUp() {
     m_givenUp = true;
     if (!pending) return;
     carryOut(action::Close{m_attempt});
-    if (m_timeout.count() > 0) carryOut(action::StopTimer{});
+    if (m_fetchTimeout.count() > 0) carryOut(action::StopTimer{});
 }
 
 void FetchMachine::lookupDone(const event::LookupDone& done) {
@@ -194,7 +199,7 @@ void FetchMachine::finishTransfer(const std::string* error) {
 }
 
 void FetchMachine::timedOut() {
-    if (m_stage == Stage::Idle || m_timeout.count() <= 0) return;
+    if (m_stage == Stage::Idle || m_fetchTimeout.count() <= 0) return;
     // A timer may fire a little early; the wait is given up only once the whole time asked has passed.
     const auto now = m_clock();
     if (now < m_deadline) {
@@ -207,7 +212,7 @@ void FetchMachine::timedOut() {
     leave();
     if (!say(action::Close{m_attempt})) return;
     if (!say(action::FetchEnded{})) return;
-    say(action::ReportError{TimeoutText(stage, m_server, m_timeout)});
+    say(action::ReportError{TimeoutText(stage, m_server, m_fetchTimeout)});
 }
 
 } // namespace varkon::fetch

@@ -60,7 +60,7 @@ public:
 
 private:
     void refreshOrStop();
-    void start();
+    void start(std::chrono::seconds timeout, bool timed);
     void stop();
     void giveUp();
     void lookupDone(const event::LookupDone& done);
@@ -83,6 +83,8 @@ private:
     ActionSink& m_connection;
     ActionSink& m_shown;
     std::chrono::seconds m_timeout;
+    // The time-out of the running (or last) fetch: m_timeout, or a timed refresh's own.
+    std::chrono::seconds m_fetchTimeout{0};
     Clock m_clock;
     // When the running wait is over; a TimedOut before it only sets the timer again for the rest.
     std::chrono::steady_clock::time_point m_deadline;

@@ -8,23 +8,33 @@
 
 namespace varkon::list {
 
-void PlayerRows::setTable(players::PlayerTable&& stats, const NameFilter& filter, int sortColumn) {
+void PlayerRows::setTable(players::PlayerTable&& stats, const NameFilter& filter, int sortColumn, const RowKeep& keep) {
     // The match's rows go back to it first, so that nothing refers to the old table once it is replaced.
     returnLentRows(false);
     m_match.reset();
     m_orders.clear();
     m_stats = std::move(stats);
-    show(filter, sortColumn);
+    show(filter, sortColumn, keep);
 }
 
-void PlayerRows::fill(const NameFilter& filter, int sortColumn) {
-    show(filter, sortColumn);
+void PlayerRows::fill(const NameFilter& filter, int sortColumn, const RowKeep& keep) {
+    show(filter, sortColumn, keep);
 }
 
-void PlayerRows::show(const NameFilter& filter, int sortColumn) {
+void PlayerRows::show(const NameFilter& filter, int sortColumn, const RowKeep& keep) {
     m_captionEdits.clear();
     returnLentRows(false);
     m_match = MatchFilter(m_stats, filter, std::move(m_match));
+    if (keep) {
+        // A part of the match: its rows in table order are no longer the shown ones, nor its kept orders.
+        m_shown.clear();
+        for (const std::uint32_t player : m_match->rows)
+            if (keep(player)) m_shown.push_back(player);
+        m_shownColumn = kOtherOrder;
+        m_sortedBy = -1;
+        if (IsSortColumn(sortColumn)) sort(sortColumn);
+        return;
+    }
     if (IsSortColumn(sortColumn)) {
         ShownRows(m_stats, *m_match, sortColumn, m_shown, &m_orders);
         m_shownColumn = sortColumn;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,10 +25,14 @@ namespace varkon::list {
 // the next refill.
 class PlayerRows {
 public:
-    // Takes a new table and shows it under filter, sorted by sortColumn (-1: table order); edits, the match and the kept orders are dropped.
-    void setTable(players::PlayerTable&& stats, const NameFilter& filter, int sortColumn = -1);
-    // Shows the players that pass filter in table order, then sorted by sortColumn (-1: left in table order); edits are dropped.
-    void fill(const NameFilter& filter, int sortColumn);
+    // Whether a player (a table index) that passes the filter is shown; an empty one shows them all.
+    using RowKeep = std::function<bool(std::uint32_t player)>;
+
+    // Takes a new table and shows it under filter and keep, sorted by sortColumn (-1: table order); edits, the match and the kept orders are dropped.
+    void setTable(players::PlayerTable&& stats, const NameFilter& filter, int sortColumn = -1,
+                  const RowKeep& keep = {});
+    // Shows the players that pass filter and keep in table order, then sorted by sortColumn (-1: left in table order); edits are dropped.
+    void fill(const NameFilter& filter, int sortColumn, const RowKeep& keep = {});
     // Whether sort(column) would move any row: false for fewer than two rows, a column outside 0-4, or rows already in the table's order by that column with no edited caption.
     bool sortMovesRows(int column) const noexcept;
     // Reorders the shown rows stably by column 0-4, edited captions included; rows and edits stay. Rows in table order take the table's kept order by the column.
@@ -56,7 +61,7 @@ public:
     players::TableBlockCache& tableBlocks() noexcept { return m_tableBlocks; }
 
 private:
-    void show(const NameFilter& filter, int sortColumn);
+    void show(const NameFilter& filter, int sortColumn, const RowKeep& keep);
     // Gives the match back the rows lent to m_shown; with keepShown, m_shown keeps a copy.
     void returnLentRows(bool keepShown);
 

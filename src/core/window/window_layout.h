@@ -12,6 +12,24 @@ inline constexpr const char* kExitQuestionTitle = "Глупый вопрос";
 // The status text after an answer that holds no player table: the list is left as it was.
 inline constexpr const char* kNoTableText = "В ответе сервера нет таблицы игроков";
 
+// The friends: the row's context menu, the menu after the count, the dialog, the notice and the status line.
+inline constexpr const char* kAddFriendText = "Добавить в друзья";
+inline constexpr const char* kRemoveFriendText = "Убрать из друзей";
+inline constexpr const char* kFriendsMenuText = "Друзья";
+inline constexpr const char* kOnlyFriendsText = "Только друзья";
+inline constexpr const char* kFriendListText = "Список друзей…";
+inline constexpr const char* kRefreshEveryText = "Обновлять каждые…";
+inline constexpr const char* kFriendNoticesText = "Сообщать о друзьях";
+inline constexpr const char* kRefreshOffText = "Не обновлять";
+inline constexpr const char* kFriendsDialogTitle = "Друзья";
+inline constexpr const char* kFriendNameColumn = "Имя";
+inline constexpr const char* kFriendSeenColumn = "Был в игре";
+inline constexpr const char* kAddButtonText = "Добавить";
+inline constexpr const char* kRemoveButtonText = "Убрать";
+inline constexpr const char* kCloseButtonText = "Закрыть";
+inline constexpr const char* kOnlineText = "в игре";
+inline constexpr const char* kNoticeTitle = "Друзья в игре";
+
 // The stored layout in pixels at 96 dots per inch: the whole window, frame included, and the filter panel.
 inline constexpr int kWindowWidth = 650;
 inline constexpr int kWindowHeight = 428;

@@ -43,7 +43,7 @@ std::string Describe(const FetchAction& action) {
             else if constexpr (std::is_same_v<A, action::Close>)
                 return "close #" + std::to_string(a.attempt);
             else if constexpr (std::is_same_v<A, action::FetchStarting>)
-                return "starting";
+                return a.timed ? "timed starting" : "starting";
             else if constexpr (std::is_same_v<A, action::ShowStatus>)
                 return "show " + a.text;
             else if constexpr (std::is_same_v<A, action::HandOverPage>)
@@ -268,6 +268,29 @@ INSTANTIATE_TEST_SUITE_P(
                       {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 3000 ms", "connect #1 192.0.2.10 port 80"}},
                       {Connected{1, "192.0.2.10"}, {kConnected, "timer 3000 ms", "send #1 " + kRequest}},
                       {RefreshOrStop{}, {"close #1", "timer off", kStopped, "ended"}},
+                      {TimedOut{}, {}}}},
+        ScheduleCase{
+            "ATimedRefreshWaitsItsOwnTimeAndGivesUp",
+            0,
+            {{TimedRefresh{60s}, {"timed starting", "timer 60000 ms", "look up #1 status.test"}},
+             {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 60000 ms", "connect #1 192.0.2.10 port 80"}},
+             {TimedOut{},
+              {"close #1", "ended", "error no answer to the connection attempt to status.test port 80 in 60 s"}},
+             {RefreshOrStop{}, {"starting", "look up #2 status.test"}},
+             {TimedOut{}, {}}}},
+        ScheduleCase{"ATimedRefreshNeverStartsDuringAFetch",
+                     0,
+                     {kStart,
+                      {TimedRefresh{60s}, {}},
+                      kFound,
+                      kMade,
+                      {TimedRefresh{60s}, {}},
+                      {PeerClosed{1}, {"close #1", kDone, "ended"}},
+                      {TimedRefresh{60s}, {"timed starting", "timer 60000 ms", "look up #2 status.test"}}}},
+        ScheduleCase{"TheUsersRefreshOverATimedLookupDropsItsTimer",
+                     0,
+                     {{TimedRefresh{60s}, {"timed starting", "timer 60000 ms", "look up #1 status.test"}},
+                      {RefreshOrStop{}, {"timer off", "close #1", "starting", "look up #2 status.test"}},
                       {TimedOut{}, {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
