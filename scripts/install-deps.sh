@@ -42,6 +42,7 @@ if ! $run_only; then
     help2man groff-base lintian
     clang-format shellcheck
     qt6-translations-l10n locales
+    dbus-daemon dunst
   )
 fi
 if $windows; then

@@ -21,6 +21,8 @@ launcher=${4:-}
 mkdir -p "$out"
 # shellcheck source=scripts/lib/background.sh
 source "$(dirname "$0")/../../scripts/lib/background.sh"
+# The window keeps the user's friends and choices in a folder of the run's own.
+export XDG_CONFIG_HOME=$work/config
 
 fail() {
   echo "FAIL: $*" >&2

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // varkon-sample-server: serves a saved status response for GET /status/ on 127.0.0.1.
 //
-//   varkon-sample-server [--port N] [--seconds S] [--connections C] [--modes LIST] [RESPONSE_FILE]
+//   varkon-sample-server [--port N] [--seconds S] [--connections C] [--modes LIST] [RESPONSE_FILE...]
 //
 // Prints "127.0.0.1:PORT" on the first line of its output once it listens, so a script
 // can hand that to the program as VARKON_STATUS_SERVER; stops on SIGINT or SIGTERM, or
 // after S seconds (600) or C connections (1000). --modes answers the connections in turn
 // as listed, from "page" (the response), "reset" (half of it, then a reset) and "silent"
 // (nothing until the client closes); "page" by default. After each connection it prints
-// "served N".
+// "served N". Several response files are sent in turn, one per connection.
 
 #include "sample_server.h"
 
@@ -52,7 +52,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file = VARKON_SAMPLE_RESPONSE;
+    std::vector<std::string> files;
     long port = 0;
     long seconds = 600;
     long connections = 1000;
@@ -70,27 +70,32 @@ int main(int argc, char** argv) {
             modes = varkon::sampleserver::ParseModes(argv[++i]);
             if (modes.empty()) return Usage();
         } else if (!option.starts_with("-")) {
-            file = option;
+            files.push_back(option);
         } else {
             return Usage();
         }
     }
-    std::ifstream input(file, std::ios::binary);
-    if (!input) {
-        std::cerr << "varkon-sample-server: cannot read " << file << "\n";
-        return 1;
+    if (files.empty()) files.push_back(VARKON_SAMPLE_RESPONSE);
+    std::vector<std::string> responses;
+    for (const std::string& file : files) {
+        std::ifstream input(file, std::ios::binary);
+        if (!input) {
+            std::cerr << "varkon-sample-server: cannot read " << file << "\n";
+            return 1;
+        }
+        responses.emplace_back(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
     }
-    std::string response((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    varkon::sampleserver::SampleServer server(std::move(response), static_cast<std::uint16_t>(port),
+    varkon::sampleserver::SampleServer server(responses.front(), static_cast<std::uint16_t>(port),
                                               {std::chrono::seconds(seconds), static_cast<int>(connections)});
     if (!server.listening()) {
         std::cerr << "varkon-sample-server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
     server.setModes(std::move(modes));
+    server.setResponses(std::move(responses));
     std::cout << "127.0.0.1:" << server.port() << std::endl;
     server.run(StopRequested, ShowServed);
     return 0;

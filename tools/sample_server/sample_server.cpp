@@ -54,7 +54,7 @@ std::string ResponseFor(std::string_view requestHead, const std::string& statusR
 }
 
 SampleServer::SampleServer(std::string statusResponse, std::uint16_t port, Limits limits)
-    : m_response(std::move(statusResponse)), m_limits(limits) {
+    : m_responses{std::move(statusResponse)}, m_limits(limits) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0) return;
     const int reuse = 1;
@@ -77,6 +77,10 @@ void SampleServer::setModes(std::vector<Mode> modes) {
     if (!modes.empty()) m_modes = std::move(modes);
 }
 
+void SampleServer::setResponses(std::vector<std::string> responses) {
+    if (!responses.empty()) m_responses = std::move(responses);
+}
+
 SampleServer::~SampleServer() {
     if (m_listener >= 0) ::close(m_listener);
 }
@@ -91,7 +95,9 @@ int SampleServer::run(bool (*stopRequested)(), void (*servedOne)(int count)) {
         if (::poll(&waiting, 1, kPollSliceMs) <= 0) continue;
         const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) continue;
-        serve(connection, m_modes[static_cast<std::size_t>(served) % m_modes.size()], stopRequested, deadline);
+        const auto turn = static_cast<std::size_t>(served);
+        serve(connection, m_modes[turn % m_modes.size()], m_responses[turn % m_responses.size()], stopRequested,
+              deadline);
         ::close(connection);
         ++served;
         if (servedOne != nullptr) servedOne(served);
@@ -99,7 +105,7 @@ int SampleServer::run(bool (*stopRequested)(), void (*servedOne)(int count)) {
     return served;
 }
 
-void SampleServer::serve(int connection, Mode mode, bool (*stopRequested)(),
+void SampleServer::serve(int connection, Mode mode, const std::string& statusResponse, bool (*stopRequested)(),
                          std::chrono::steady_clock::time_point lifetimeEnd) {
     std::string head;
     char buffer[4096];
@@ -112,7 +118,7 @@ void SampleServer::serve(int connection, Mode mode, bool (*stopRequested)(),
         if (received <= 0) break;
         head.append(buffer, static_cast<std::size_t>(received));
     }
-    const std::string response = ResponseFor(head, m_response);
+    const std::string response = ResponseFor(head, statusResponse);
     switch (mode) {
     case Mode::Page:
         SendAll(connection, response);

@@ -40,14 +40,17 @@ public:
     std::uint16_t port() const { return m_port; }
     // Connection i is answered in modes[i % size] (Page for every one by default).
     void setModes(std::vector<Mode> modes);
+    // Connection i sends responses[i % size] (the constructor's alone by default); an empty list changes nothing.
+    void setResponses(std::vector<std::string> responses);
     // Serves connections until the limits are reached or stopRequested returns true, calling served (when given) with
     // the count after each; returns the number served.
     int run(bool (*stopRequested)(), void (*served)(int count) = nullptr);
 
 private:
-    void serve(int connection, Mode mode, bool (*stopRequested)(), std::chrono::steady_clock::time_point lifetimeEnd);
+    void serve(int connection, Mode mode, const std::string& statusResponse, bool (*stopRequested)(),
+               std::chrono::steady_clock::time_point lifetimeEnd);
 
-    std::string m_response;
+    std::vector<std::string> m_responses;
     Limits m_limits;
     std::vector<Mode> m_modes{Mode::Page};
     int m_listener = -1;

@@ -6,6 +6,7 @@
 #include "qt/text/qstring1251.h"
 
 #include <QBrush>
+#include <QFont>
 
 #include <unordered_map>
 
@@ -29,6 +30,10 @@ void PlayerListModel::rowsAboutToChange(window::RowChange change) {
     m_persistent = persistentIndexList();
     m_before.clear();
     for (const QModelIndex& old : m_persistent) m_before.push_back(statIndex(old.row()));
+}
+
+void PlayerListModel::friendsChanged() {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1), {Qt::FontRole});
 }
 
 void PlayerListModel::rowsChanged(window::RowChange change) {
@@ -85,6 +90,13 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole: return text::FromCp1251(cellText(index.row(), index.column()));
     case Qt::BackgroundRole: return QBrush(RowBackground(index.row()));
+    case Qt::FontRole: {
+        // Only the weight: the rest comes from the view's font.
+        if (!m_state.isFriendRow(static_cast<std::size_t>(index.row()))) return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     default: return {};
     }
 }

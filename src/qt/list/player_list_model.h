@@ -13,7 +13,8 @@ namespace varkon::list {
 
 // The player list's rows as a Qt table model: a view of the window state's shown rows, which own the player
 // table. A refill is one reset, a sort one layout change that keeps persistent indexes on their players. Texts
-// stay Windows-1251 bytes and are decoded only for the cells that are shown.
+// stay Windows-1251 bytes and are decoded only for the cells that are shown. A friend's row answers the font role
+// with a bold weight.
 class PlayerListModel : public QAbstractTableModel, private window::WindowStateView {
     Q_OBJECT
 
@@ -41,6 +42,7 @@ public:
 private:
     void rowsAboutToChange(window::RowChange change) override;
     void rowsChanged(window::RowChange change) override;
+    void friendsChanged() override;
 
     window::WindowState& m_state;
     // The players the persistent indexes stood on before a reorder.

@@ -6,7 +6,9 @@
 #include "qt/list/row_delegate.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -394,6 +396,37 @@ void PlayerListView::focusInEvent(QFocusEvent* event) {
 void PlayerListView::focusOutEvent(QFocusEvent* event) {
     QAbstractItemView::focusOutEvent(event);
     viewport()->update();
+}
+
+void PlayerListView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        keyboardRowMenu();
+    } else {
+        emit rowMenuRequested(rowAt(event->pos().y()), event->globalPos());
+    }
+    event->accept();
+}
+
+void PlayerListView::keyPressEvent(QKeyEvent* event) {
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (shiftF10 || (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)) {
+        if (!event->isAutoRepeat()) keyboardRowMenu();
+        event->accept();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
+}
+
+void PlayerListView::keyboardRowMenu() {
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    QPoint at(0, 0);
+    if (row >= 0) {
+        scrollTo(current);
+        const QRect place = visualRect(model()->index(row, 0));
+        at = place.bottomLeft() + QPoint(place.height() / 2, 0);
+    }
+    emit rowMenuRequested(row, viewport()->mapToGlobal(at));
 }
 
 void PlayerListView::changeEvent(QEvent* event) {

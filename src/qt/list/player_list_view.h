@@ -56,6 +56,10 @@ public:
     // The row height for a row of the model, -1 for any other.
     int sizeHintForRow(int row) const override;
 
+Q_SIGNALS:
+    // The context menu is asked for over a row (-1: no row), by the mouse or the keyboard (the menu key, Shift+F10, at the current row); globalPos is where it opens.
+    void rowMenuRequested(int row, const QPoint& globalPos);
+
 protected Q_SLOTS:
     // Rows a model inserts lengthen the scroll range at once, as rows it removes shorten it once they are gone.
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
@@ -76,6 +80,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int rowCount() const;
@@ -91,6 +97,8 @@ private:
     int horizontalValueAt(int offset) const;
     // Lays the view out again after the columns' sizes or number changed.
     void columnsChanged();
+    // The row menu asked for from the keyboard: at the current row, or at the view's top when there is none.
+    void keyboardRowMenu();
 
     QHeaderView* m_header;
     // The height of every row, in pixels.

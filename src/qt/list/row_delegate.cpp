@@ -57,15 +57,17 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) return;
     painter->setPen(textColour);
-    painter->setFont(option.font);
-    const QStaticText& line = laidOut(text, option.font);
+    const QVariant weight = index.data(Qt::FontRole);
+    const QFont font = weight.isValid() ? qvariant_cast<QFont>(weight).resolve(option.font) : option.font;
+    painter->setFont(font);
+    const QStaticText& line = laidOut(text, font);
     if (line.size().width() <= textArea.width()) {
         const qreal top = textArea.top() + (textArea.height() - line.size().height()) / 2;
         painter->drawStaticText(QPointF(textArea.left(), top), line);
         return;
     }
     painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      option.fontMetrics.elidedText(text, Qt::ElideRight, textArea.width()));
+                      QFontMetrics(font).elidedText(text, Qt::ElideRight, textArea.width()));
 }
 
 } // namespace varkon::list

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "qt/window/main_window.h"
 
+#include "core/platform/user_files.h"
 #include "core/window/window_layout.h"
 #include "core/window/window_placement.h"
 #include "qt/fetch/client_socket.h"
@@ -8,22 +9,29 @@
 #include "qt/list/player_list_view.h"
 #include "qt/window/count_item_accessible.h"
 #include "qt/window/filter_edit.h"
+#include "qt/window/friend_notices.h"
+#include "qt/window/friends_dialog.h"
 #include "qt/window/main_menu_bar.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -42,16 +50,26 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// The choices kept between runs, beside the friends file.
+QSettings Choices() {
+    return QSettings(QStringLiteral("varkon-status"), QStringLiteral("varkon-status"));
+}
+const QString kRefreshMinutesKey = QStringLiteral("friends/refreshMinutes");
+const QString kOnlyFriendsKey = QStringLiteral("friends/onlyFriends");
+const QString kNoticesKey = QStringLiteral("friends/notices");
+
 } // namespace
 
 MainWindow::MainWindow(fetch::Endpoint server, report::ErrorReporter& errors, QWidget* parent)
-    : QMainWindow(parent), m_state(errors) {
+    : QMainWindow(parent), m_friends(platform::UserFilesFolder()), m_state(errors, &m_friends) {
     setObjectName(QStringLiteral("mainWindow"));
     m_socket = new fetch::ClientSocket(this);
     m_machine = std::make_unique<fetch::FetchMachine>(std::move(server), *m_socket, m_state);
     m_socket->setEventSink(m_machine.get());
     buildLayout();
     connectHandlers();
+    loadChoices();
+    m_state.loadFriends();
     qApp->installEventFilter(this);
 }
 
@@ -84,6 +102,7 @@ void MainWindow::buildLayout() {
     m_mainMenu->addAction(m_refreshOrStop);
     m_mainMenu->addAction(m_exit);
     m_mainMenu->addAction(m_countItem);
+    buildFriendsMenu();
     setMenuBar(m_mainMenu);
 
     auto* client = new QWidget(this);
@@ -142,12 +161,155 @@ void MainWindow::buildLayout() {
     if (screen != nullptr) move(frame.left, frame.top);
 }
 
+void MainWindow::buildFriendsMenu() {
+    m_friendsMenu = new QMenu(Text(window::kFriendsMenuText), this);
+    m_friendsMenu->setObjectName(QStringLiteral("friendsMenu"));
+    m_onlyFriends = m_friendsMenu->addAction(Text(window::kOnlyFriendsText));
+    m_onlyFriends->setObjectName(QStringLiteral("onlyFriendsAction"));
+    m_onlyFriends->setCheckable(true);
+    m_friendList = m_friendsMenu->addAction(Text(window::kFriendListText));
+    m_friendList->setObjectName(QStringLiteral("friendListAction"));
+    QMenu* every = m_friendsMenu->addMenu(Text(window::kRefreshEveryText));
+    every->setObjectName(QStringLiteral("refreshEveryMenu"));
+    m_refreshChoices = new QActionGroup(this);
+    m_refreshChoices->setExclusive(true);
+    for (const int minutes : window::WindowState::kRefreshMinutes) {
+        QAction* choice = every->addAction(QString::fromStdString(window::RefreshChoiceText(minutes)));
+        choice->setObjectName(QStringLiteral("refreshEvery%1").arg(minutes));
+        choice->setCheckable(true);
+        choice->setData(minutes);
+        m_refreshChoices->addAction(choice);
+    }
+    m_friendNotices = m_friendsMenu->addAction(Text(window::kFriendNoticesText));
+    m_friendNotices->setObjectName(QStringLiteral("friendNoticesAction"));
+    m_friendNotices->setCheckable(true);
+    // A plain item that opens the menu when run, so that the bar's keyboard moves over it as over the others and
+    // opens it only on Enter.
+    m_friendsItem = new QAction(Text(window::kFriendsMenuText), this);
+    m_friendsItem->setObjectName(QStringLiteral("friendsMenuItem"));
+    m_mainMenu->addAction(m_friendsItem);
+
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_notices = new FriendNotices(this);
+    friendsChanged();
+}
+
+void MainWindow::loadChoices() {
+    const QSettings choices = Choices();
+    m_state.setRefreshMinutes(choices.value(kRefreshMinutesKey, 0).toInt());
+    m_state.setOnlyFriends(choices.value(kOnlyFriendsKey, false).toBool());
+    m_state.setNotices(choices.value(kNoticesKey, true).toBool());
+}
+
+void MainWindow::saveChoices() const {
+    QSettings choices = Choices();
+    choices.setValue(kRefreshMinutesKey, m_state.refreshMinutes());
+    choices.setValue(kOnlyFriendsKey, m_state.onlyFriends());
+    choices.setValue(kNoticesKey, m_state.noticesOn());
+}
+
 void MainWindow::connectHandlers() {
     connect(m_refreshOrStop, &QAction::triggered, this, &MainWindow::refreshOrStop);
     connect(m_exit, &QAction::triggered, this, &MainWindow::askToExit);
     connect(m_edit, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
+    connect(m_list, &list::PlayerListView::rowMenuRequested, this, &MainWindow::showRowMenu);
+    connect(m_onlyFriends, &QAction::triggered, this, [this](bool only) {
+        m_state.setOnlyFriends(only);
+        saveChoices();
+    });
+    connect(m_friendNotices, &QAction::triggered, this, [this](bool on) {
+        m_state.setNotices(on);
+        saveChoices();
+    });
+    connect(m_refreshChoices, &QActionGroup::triggered, this, [this](QAction* choice) {
+        m_state.setRefreshMinutes(choice->data().toInt());
+        saveChoices();
+    });
+    connect(m_friendList, &QAction::triggered, this, &MainWindow::showFriendsDialog);
+    connect(m_friendsItem, &QAction::triggered, this, [this] {
+        // Opened with its first item highlighted, as the keyboard expects a menu bar's menu.
+        m_friendsMenu->popup(m_mainMenu->mapToGlobal(m_mainMenu->actionGeometry(m_friendsItem).bottomLeft()),
+                             m_onlyFriends);
+        m_friendsMenu->setActiveAction(m_onlyFriends);
+    });
+    connect(m_refreshTimer, &QTimer::timeout, this, &MainWindow::refreshOnTimer);
+    connect(m_notices, &FriendNotices::activated, this, &MainWindow::bringToFront);
     m_state.addView(this);
+}
+
+void MainWindow::showRowMenu(int row, const QPoint& globalPos) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_state.count()) return;
+    const bool isFriend = m_state.isFriendRow(static_cast<std::size_t>(row));
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("rowMenu"));
+    QAction* mark = menu.addAction(Text(isFriend ? window::kRemoveFriendText : window::kAddFriendText));
+    mark->setObjectName(QStringLiteral("markFriendAction"));
+    // The row is found again by its player: the list may have changed while the menu was open.
+    const std::uint32_t player = m_state.rows().player(static_cast<std::size_t>(row));
+    if (menu.exec(globalPos) != mark) return;
+    if (const auto now = m_state.rows().rowOf(player)) m_state.setFriendRow(*now, !isFriend);
+}
+
+void MainWindow::showFriendsDialog() {
+    FriendsDialog dialog(m_state, this);
+    m_state.modalOpened();
+    dialog.exec();
+    m_state.modalClosed();
+}
+
+void MainWindow::friendsChanged() {
+    m_onlyFriends->setChecked(m_state.onlyFriends());
+    m_friendNotices->setChecked(m_state.noticesOn());
+    for (QAction* choice : m_refreshChoices->actions())
+        choice->setChecked(choice->data().toInt() == m_state.refreshMinutes());
+    armRefreshTimer();
+}
+
+void MainWindow::friendsCameOnline(const std::string& notice) {
+    m_notices->show(Text(window::kNoticeTitle), QString::fromStdString(notice));
+    if (!isActiveWindow()) QApplication::alert(this);
+}
+
+void MainWindow::bringToFront() {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::armRefreshTimer() {
+    const auto wait = m_state.untilRefresh();
+    if (!wait) {
+        m_refreshTimer->stop();
+        return;
+    }
+    m_refreshTimer->start(static_cast<int>(std::min<long long>(wait->count(), 60 * 60 * 1000)));
+}
+
+void MainWindow::refreshOnTimer() {
+    if (m_shutDown) return;
+    if (m_state.refreshDue()) m_machine->handle(fetch::event::TimedRefresh{window::WindowState::kTimedFetchTimeout});
+    armRefreshTimer();
+}
+
+window::ShownPlace MainWindow::shownPlace() const {
+    window::ShownPlace place;
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid() && m_list->selectionModel()->isSelected(current))
+        place.selected = static_cast<std::size_t>(current.row());
+    const int top = m_list->rowAt(0);
+    if (top >= 0) place.top = static_cast<std::size_t>(top);
+    return place;
+}
+
+void MainWindow::restorePlace(const window::ShownPlace& place) {
+    if (place.top) m_list->scrollTo(m_model->index(static_cast<int>(*place.top), 0), QAbstractItemView::PositionAtTop);
+    if (place.selected) {
+        const QModelIndex selected = m_model->index(static_cast<int>(*place.selected), 0);
+        m_list->selectionModel()->setCurrentIndex(selected,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 }
 
 void MainWindow::refreshOrStop() {
@@ -160,7 +322,10 @@ void MainWindow::askToExit() {
     question.setObjectName(QStringLiteral("ExitQuestion"));
     question.setDefaultButton(QMessageBox::Yes);
     question.setWindowModality(Qt::ApplicationModal);
-    if (question.exec() == QMessageBox::Yes) close();
+    m_state.modalOpened();
+    const int answer = question.exec();
+    m_state.modalClosed();
+    if (answer == QMessageBox::Yes) close();
 }
 
 void MainWindow::sortByColumn(int column) {
@@ -236,6 +401,7 @@ void MainWindow::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
     m_state.removeView(this);
+    m_refreshTimer->stop();
     qApp->removeEventFilter(this);
     m_machine->handle(fetch::event::GiveUp{});
 }

@@ -3,6 +3,7 @@
 
 #include "core/fetch/endpoint.h"
 #include "core/fetch/fetch_machine.h"
+#include "core/friends/friend_book.h"
 #include "core/players/player_table.h"
 #include "core/report/error_reporter.h"
 #include "core/window/window_state.h"
@@ -13,7 +14,10 @@
 #include <string>
 
 class QAction;
+class QActionGroup;
 class QKeyEvent;
+class QMenu;
+class QTimer;
 class QLabel;
 class QMenuBar;
 class QStatusBar;
@@ -30,6 +34,7 @@ class PlayerListView;
 namespace varkon::app {
 
 class FilterEdit;
+class FriendNotices;
 
 // The program's one window under Qt: the menu (refresh/stop, exit, the row count), the filter
 // box on its panel, the player list, the status line and the fetch. What the window knows and
@@ -48,6 +53,8 @@ public:
     void refreshOrStop();
     // The exit command (menu): asks "Уходишь?" and closes the window on Yes.
     void askToExit();
+    // «Список друзей…»: the friends dialog, modal.
+    void showFriendsDialog();
 
     // A header click: the sort column := column and the rows sorted by it.
     void sortByColumn(int column);
@@ -75,8 +82,21 @@ private:
     void statusChanged(const std::string& utf8) override;
     void countChanged(const std::string& utf8) override;
     void sortIndicatorChanged(int column) override;
+    void friendsChanged() override;
+    void friendsCameOnline(const std::string& notice) override;
+    window::ShownPlace shownPlace() const override;
+    void restorePlace(const window::ShownPlace& place) override;
+    void buildFriendsMenu();
+    void loadChoices();
+    void saveChoices() const;
+    void showRowMenu(int row, const QPoint& globalPos);
+    void armRefreshTimer();
+    void refreshOnTimer();
+    void bringToFront();
     void shutDown();
 
+    // The friends file the window state reads and changes; made before the state.
+    friends::FriendBook m_friends;
     window::WindowState m_state;
     // The fetch's connection, a child of the window, deleted before the machine it reports to.
     fetch::ClientSocket* m_socket = nullptr;
@@ -86,6 +106,14 @@ private:
     QAction* m_refreshOrStop = nullptr;
     QAction* m_exit = nullptr;
     QAction* m_countItem = nullptr;
+    QAction* m_friendsItem = nullptr;
+    QMenu* m_friendsMenu = nullptr;
+    QAction* m_onlyFriends = nullptr;
+    QAction* m_friendList = nullptr;
+    QActionGroup* m_refreshChoices = nullptr;
+    QAction* m_friendNotices = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    FriendNotices* m_notices = nullptr;
     QWidget* m_panel = nullptr;
     FilterEdit* m_edit = nullptr;
     list::PlayerListView* m_list = nullptr;

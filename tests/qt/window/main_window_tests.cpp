@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,7 +63,7 @@ TEST_F(FormTest, StoredLayout) {
     EXPECT_NE(m_form->findChild<QObject*>(QStringLiteral("clientSocket")), nullptr);
 
     const QList<QAction*> items = m_form->findChild<QMenuBar*>(QStringLiteral("mainMenu"))->actions();
-    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("refreshOrStopAction"));
     EXPECT_EQ(items[0]->text().toUtf8(), QByteArray("Обновить/Остановить"));
     EXPECT_EQ(items[1]->objectName(), QStringLiteral("exitAction"));
@@ -70,6 +72,13 @@ TEST_F(FormTest, StoredLayout) {
     EXPECT_EQ(m_count->text(), QStringLiteral("0"));
     EXPECT_FALSE(m_count->isEnabled());
     for (const QAction* item : items) EXPECT_EQ(item->menu(), nullptr);
+    // The friends' item after the count, which opens their menu.
+    EXPECT_EQ(items[3]->text().toUtf8(), QByteArray("Друзья"));
+    const auto* friendsMenu = m_form->findChild<QMenu*>(QStringLiteral("friendsMenu"));
+    ASSERT_NE(friendsMenu, nullptr);
+    QStringList friendItems;
+    for (const QAction* item : friendsMenu->actions()) friendItems << item->text();
+    EXPECT_EQ(friendItems, QStringList({"Только друзья", "Список друзей…", "Обновлять каждые…", "Сообщать о друзьях"}));
 
     const QStringList headers = {"Имя", "Карма", "Убийства", "Известность", "Гильдия"};
     ASSERT_EQ(m_list->model()->columnCount(), 5);
