@@ -35,7 +35,7 @@ std::optional<int> SortColumnOf(std::string_view value) noexcept {
 
 std::string_view UsageText() noexcept {
     return "Usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
-           "                      [--timeout SECONDS] [--watch SECONDS [--count N]]\n"
+           "                      [--timeout SECONDS] [--watch SECONDS [--count N]] [--friends [FILE]]\n"
            "Prints the player table of a status page response saved exactly as the server sent it,\n"
            "or, without --page, of the page fetched once from the status server\n"
            "(VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"
@@ -59,6 +59,10 @@ std::string_view UsageText() noexcept {
            "                     events; a failed fetch is one line on standard error and the\n"
            "                     watch goes on; SIGINT or SIGTERM ends it with status 0\n"
            "  --count N          end the watch after N fetches\n"
+           "  --friends [FILE]   only the players named in FILE, one UTF-8 name per line, exactly\n"
+           "                     as the page has them (default: the friends file of the window,\n"
+           "                     varkon-status/friends.txt in the user's configuration folder);\n"
+           "                     with --watch, only friends' joins and leaves\n"
            "  --help             show this text\n"
            "  --version          show the program's name and version\n"
            "\n"
@@ -83,6 +87,17 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string_view::npos) {
             attached = option.substr(equals + 1);
             option = option.substr(0, equals);
+        }
+        if (option == "--friends") {
+            // The file is optional: a next argument that is no option names it.
+            if (attached)
+                line.options.friendsPath = std::string(*attached);
+            else if (i + 1 < args.size() && !args[i + 1].starts_with("-"))
+                line.options.friendsPath = std::string(args[++i]);
+            else
+                line.options.friendsPath = std::string();
+            if (attached && attached->empty()) return UsageError("option '--friends' needs a file name after '='");
+            continue;
         }
         if (option != "--page" && option != "--filter" && option != "--sort" && option != "--format" &&
             option != "--timeout" && option != "--watch" && option != "--count")

@@ -18,9 +18,10 @@ struct Options {
     list::NameFilter filter;             // the filter as the list applies it; empty keeps every player
     int sortColumn = -1;                 // 0-4, or -1 for page order
     OutputFormat format = OutputFormat::Tsv;
-    int timeoutSeconds = 30; // the longest wait in one stage of a fetch; 0 waits forever
-    int watchSeconds = 0;    // > 0: fetch again every this many seconds and print who came and who left
-    long long count = 0;     // > 0: a watch ends after this many fetches
+    int timeoutSeconds = 30;                // the longest wait in one stage of a fetch; 0 waits forever
+    int watchSeconds = 0;                   // > 0: fetch again every this many seconds and print who came and who left
+    long long count = 0;                    // > 0: a watch ends after this many fetches
+    std::optional<std::string> friendsPath; // --friends: only the friends listed there ("" for the windows' file)
 };
 
 // The bounds of the numeric options.

@@ -3,6 +3,7 @@
 // from the status server, filtered and sorted by the list's rules, as TSV or JSON on
 // standard output; or a watch that fetches again and again and prints who came and who left.
 #include "cli/cli_options.h"
+#include "cli/friends_file.h"
 #include "cli/page_file.h"
 #include "cli/player_watch.h"
 #include "cli/table_output.h"
@@ -50,10 +51,15 @@ bool WriteOut(std::string_view text) {
 // What an answer without a player table, fetched or saved, is told as: a failure, not a server with nobody on it.
 constexpr const char* kNoTable = "no player table in the answer";
 
+// The friends of --friends, when it is given; read once before anything is fetched.
+const varkon::friends::FriendList* g_friends = nullptr;
+
 // Prints the rows of stats that options ask for, in the format they ask for.
 int PrintTable(const varkon::players::PlayerTable& stats, const varkon::cli::Options& options) {
     using namespace varkon::cli;
-    const varkon::list::FilterMatch match = varkon::list::MatchFilter(stats, options.filter);
+    varkon::list::FilterMatch match = varkon::list::MatchFilter(stats, options.filter);
+    if (g_friends != nullptr)
+        std::erase_if(match.rows, [&stats](std::uint32_t row) { return !g_friends->contains(stats[row].name); });
     const auto write = [](std::string_view piece) { return varkon::platform::WriteText(stdout, piece); };
     const bool written = varkon::list::IsSortColumn(options.sortColumn)
                              ? WriteSortedTable(stats, match.rows, options.sortColumn, options.format, write)
@@ -72,7 +78,7 @@ int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) 
     using namespace varkon::cli;
     server.catchStopSignals();
     if (options.format == OutputFormat::Tsv && !WriteOut(WatchTsvHeader())) return 1;
-    PlayerWatch watch(options.filter, options.sortColumn);
+    PlayerWatch watch(options.filter, options.sortColumn, g_friends);
     // Each fetch's table is written into the large blocks the last one gave back.
     varkon::players::TableBlockCache tableBlocks;
     const auto interval = std::chrono::seconds(options.watchSeconds);
@@ -153,6 +159,15 @@ int main(int argc, char** argv) {
     }
     if (line.action == CommandLine::Action::UsageError) return UsageError(line.error);
     const Options& options = line.options;
+    FriendsFile friendsFile;
+    if (options.friendsPath) {
+        friendsFile = ReadFriendsFile(*options.friendsPath);
+        if (!friendsFile.list) {
+            Complain(friendsFile.error);
+            return 2;
+        }
+        g_friends = &*friendsFile.list;
+    }
     if (options.pagePath) {
         PageFile page = ReadPageFile(*options.pagePath);
         if (!page.ok) {

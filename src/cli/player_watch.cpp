@@ -14,8 +14,8 @@ void AppendEvents(std::vector<WatchLine>& lines, WatchEvent event, const players
 
 } // namespace
 
-PlayerWatch::PlayerWatch(list::NameFilter filter, int sortColumn)
-    : m_filter(std::move(filter)), m_sortColumn(sortColumn) {}
+PlayerWatch::PlayerWatch(list::NameFilter filter, int sortColumn, const friends::FriendList* friends)
+    : m_filter(std::move(filter)), m_sortColumn(sortColumn), m_friends(friends) {}
 
 std::vector<WatchLine> PlayerWatch::update(const players::PlayerTable& stats) {
     // A table keeps its players' texts; the events' players are views into the watch's own tables.
@@ -24,8 +24,10 @@ std::vector<WatchLine> PlayerWatch::update(const players::PlayerTable& stats) {
     };
     players::PlayerTable current;
     std::unordered_set<std::string> names;
-    for (const std::uint32_t row : list::ShownRows(stats, m_filter, -1))
+    for (const std::uint32_t row : list::ShownRows(stats, m_filter, -1)) {
+        if (m_friends != nullptr && !m_friends->contains(stats[row].name)) continue;
         if (names.insert(std::string(stats[row].name)).second) add(current, stats[row]);
+    }
 
     std::vector<WatchLine> lines;
     m_left = {};

@@ -89,3 +89,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerWatchTest, testing::ValuesIn(kWatchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// With a friends list only friends come and go, whatever else changes.
+TEST(PlayerWatchFriends, ReportsOnlyFriends) {
+    const varkon::friends::FriendList friends = varkon::friends::FriendList::FromText("b\nЁж\n");
+    PlayerWatch watch(varkon::list::NameFilter(), -1, &friends);
+    const auto events = [&watch](const std::vector<Player>& players) {
+        PlayerTable stats;
+        for (const Player& player : players) varkon::players::AddPlayer(stats, player.name, player.karma, 0, 0, "");
+        std::vector<std::string> lines;
+        for (const varkon::cli::WatchLine& line : watch.update(stats))
+            lines.push_back(std::string(varkon::cli::WatchEventName(line.event)) + " " + std::string(line.player.name));
+        return lines;
+    };
+    EXPECT_EQ(events({{"a", 1}, {"b", 2}}), std::vector<std::string>{"online b"});
+    EXPECT_EQ(events({{"c", 1}, {"\xA8\xE6", 2}, {"\xB8\xE6", 3}}),
+              (std::vector<std::string>{"left b", "joined \xA8\xE6"}));
+    EXPECT_EQ(events({{"a", 1}}), std::vector<std::string>{"left \xA8\xE6"});
+}
+
+} // namespace

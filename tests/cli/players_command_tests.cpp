@@ -482,3 +482,73 @@ TEST_F(SamplePage, JsonHoldsTheSameRows) {
 }
 
 } // namespace
+
+namespace {
+
+// --friends keeps the players its file names, in page order, with the other options as ever.
+struct FriendsCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> names; // UTF-8, in output order
+};
+
+std::ostream& operator<<(std::ostream& out, const FriendsCase& c) {
+    return out << c.name;
+}
+
+class FriendsOutputTest : public testing::TestWithParam<FriendsCase> {};
+
+TEST_P(FriendsOutputTest, PrintsOnlyFriends) {
+    varkon::testsupport::ChildOptions options;
+    options.setEntries = {"XDG_CONFIG_HOME=" + Fixture("friends-config")};
+    std::vector<std::string> args = {"--page", kSample};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const Result result = varkon::testsupport::RunChild(kBinary, args, options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> names;
+    for (const auto& row : TsvRows(result.out)) names.push_back(row[0]);
+    EXPECT_EQ(names, GetParam().names);
+}
+
+const FriendsCase kFriendsCases[] = {
+    {"TheWindowsFile", {"--friends"}, {"Zu", "Ёллин", "Rekianian"}},
+    {"AFileNamed", {"--friends", Fixture("friends-config/varkon-status/friends.txt")}, {"Zu", "Ёллин", "Rekianian"}},
+    {"AFileAttached",
+     {"--friends=" + Fixture("friends-config/varkon-status/friends.txt")},
+     {"Zu", "Ёллин", "Rekianian"}},
+    {"BeforeAnotherOption", {"--friends", "--sort", "name"}, {"Rekianian", "Zu", "Ёллин"}},
+    {"UnderTheFilter", {"--filter", "E", "--friends"}, {"Rekianian"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FriendsOutputTest, testing::ValuesIn(kFriendsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadFriendsCase {
+    const char* name;
+    std::string path;
+    std::string error;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadFriendsCase& c) {
+    return out << c.name;
+}
+
+class BadFriendsFileTest : public testing::TestWithParam<BadFriendsCase> {};
+
+TEST_P(BadFriendsFileTest, ExitsTwoWithOneLineNamingTheFileAndLine) {
+    const Result result = RunPlayers({"--page", kSample, "--friends", GetParam().path});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "varkon-players: " + GetParam().error + "\n");
+}
+
+const BadFriendsCase kBadFriends[] = {
+    {"Missing", Fixture("no-such-friends.txt"), Fixture("no-such-friends.txt") + ": no such friends file"},
+    {"Directory", Fixture("friends-config"), Fixture("friends-config") + ": Is a directory"},
+    {"NotUtf8", Fixture("friends-bad-line.txt"), Fixture("friends-bad-line.txt") + ":2: not UTF-8"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFriendsFileTest, testing::ValuesIn(kBadFriends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -23,7 +23,7 @@ fail() {
   exit 1
 }
 
-export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE= QT_QPA_PLATFORM=xcb
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE='' QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME=$work/config
 friend=Rekianian
 
@@ -47,6 +47,7 @@ export VARKON_STATUS_SERVER
 VARKON_STATUS_SERVER=$(head -1 "$work/server")
 
 served() { grep -c '^served' "$work/server" || true; }
+served_at_least() { [ "$(served)" -ge "$1" ]; }
 open_window() {
   "$program" >"$work/program.log" 2>&1 &
   program_pid=$!
@@ -62,7 +63,7 @@ open_window() {
 # Presses F5 and waits for the server to have served $1 connections.
 refresh() {
   xdotool key F5
-  wait_for 50 eval '[ "$(served)" -ge '"$1"' ]' || {
+  wait_for 50 served_at_least "$1" || {
     shoot "$out/no-fetch.png"
     fail "F5 did not fetch page $1"
   }
@@ -96,7 +97,8 @@ echo "row of $friend: $plain dark pixels plain, $bold bold"
 refresh 2
 [ "$(notices)" -eq 0 ] || fail "a notice came while $friend was away"
 refresh 3
-wait_for 50 eval '[ "$(notices)" -eq 1 ]' || fail "no notice named $friend when $friend came back: $(dunstctl history)"
+one_notice() { [ "$(notices)" -eq 1 ]; }
+wait_for 50 one_notice || fail "no notice named $friend when $friend came back: $(dunstctl history)"
 
 # «Друзья» is the fourth item of the menu bar, after the count; «Только друзья» its first.
 xdotool key F10 Left Return

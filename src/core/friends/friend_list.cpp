@@ -36,10 +36,9 @@ void FriendList::index() {
             continue;
         }
         if (line.text.empty()) continue;
-        const auto encoded = text::EncodeCp1251Exactly(line.text).result;
-        m_badLines.push_back({i + 1, encoded == text::Cp1251Encoding::Result::MalformedUtf8
-                                         ? "не в кодировке UTF-8"
-                                         : "символ, которого нет в кодировке Windows-1251"});
+        const bool notUtf8 = text::EncodeCp1251Exactly(line.text).result == text::Cp1251Encoding::Result::MalformedUtf8;
+        m_badLines.push_back({i + 1, notUtf8 ? BadLine::Kind::NotUtf8 : BadLine::Kind::NotIn1251,
+                              notUtf8 ? "не в кодировке UTF-8" : "символ, которого нет в кодировке Windows-1251"});
     }
 }
 

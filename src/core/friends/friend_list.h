@@ -13,8 +13,10 @@ namespace varkon::friends {
 
 // A line of the friends file that names no friend, and why.
 struct BadLine {
+    enum class Kind { NotUtf8, NotIn1251 };
     std::size_t number = 0; // counted from 1
-    std::string reason;     // UTF-8, for the status line
+    Kind kind = Kind::NotUtf8;
+    std::string reason; // UTF-8, in Russian, for the status line
 };
 
 // The friends file's text: one name per line in UTF-8. A name is a friend when its Windows-1251 form equals a
