@@ -8,6 +8,9 @@
 #                                       GTK 3 platform theme), in Russian
 #   BUILD_DIR/screenshot-scaled.png     the window after F5 on a 1280x1024 screen with
 #                                       QT_SCALE_FACTOR=2
+#   docs/screenshot-friends.png         the window after F5 with two friends in bold, in
+#                                       Russian (friends from a scratch configuration folder)
+#   docs/screenshot-friends-dialog.png  the same with «Список друзей…» open over it
 # and fails when the scaled window does not lie wholly on its screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +58,25 @@ open_window 1024x768x24 QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
 import -window "$window" docs/screenshot-dark.png
 close_window
 echo "Dark theme: docs/screenshot-dark.png"
+
+# Friends in a configuration folder of the run's own: two online, one last seen earlier.
+friends_config=$work/config
+mkdir -p "$friends_config/varkon-status"
+printf 'Rekianian\nЁллин\nМаксимус\n' >"$friends_config/varkon-status/friends.txt"
+printf '1797000000\tМаксимус\n' >"$friends_config/varkon-status/last-seen.txt"
+open_window 1024x768x24 XDG_CONFIG_HOME="$friends_config"
+xdotool key Down Down Down Down Down
+sleep 0.3
+import -window "$window" docs/screenshot-friends.png
+# «Друзья» (F10, Left: the last item of the bar), then «Список друзей…», its second item.
+xdotool key F10 Left Return
+sleep 0.4
+xdotool key Down Return
+sleep 0.8
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" docs/screenshot-friends-dialog.png
+close_window
+echo "Friends: docs/screenshot-friends.png, docs/screenshot-friends-dialog.png"
 
 open_window 1280x1024x24 QT_SCALE_FACTOR=2
 import -window "$window" "$build/screenshot-scaled.png"
