@@ -29,6 +29,8 @@ inline constexpr const char* kRemoveButtonText = "Убрать";
 inline constexpr const char* kCloseButtonText = "Закрыть";
 inline constexpr const char* kOnlineText = "в игре";
 inline constexpr const char* kNoticeTitle = "Друзья в игре";
+// The row menu's way to sort without the mouse: «Сортировать по» and the columns' captions.
+inline constexpr const char* kSortByText = "Сортировать по";
 
 // The stored layout in pixels at 96 dots per inch: the whole window, frame included, and the filter panel.
 inline constexpr int kWindowWidth = 650;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "qt/window/main_window.h"
 
+#include "core/list/columns.h"
 #include "core/platform/user_files.h"
 #include "core/window/window_layout.h"
 #include "core/window/window_placement.h"
@@ -143,7 +144,8 @@ void MainWindow::buildLayout() {
         Text("Список показывает только игроков, в имени которых есть этот текст, без учёта регистра"));
     m_list->setAccessibleName(Text("Список игроков"));
     m_list->setAccessibleDescription(Text(
-        "Имя, карма, убийства, известность и гильдия каждого игрока; щелчок по заголовку столбца сортирует список"));
+        "Имя, карма, убийства, известность и гильдия каждого игрока; контекстное меню (Shift+F10) сортирует список "
+        "и отмечает друзей"));
     m_statusBar->setAccessibleName(Text("Строка состояния"));
     m_statusBar->setAccessibleDescription(Text("Ход загрузки списка игроков с сервера"));
 
@@ -240,16 +242,37 @@ void MainWindow::connectHandlers() {
 }
 
 void MainWindow::showRowMenu(int row, const QPoint& globalPos) {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_state.count()) return;
-    const bool isFriend = m_state.isFriendRow(static_cast<std::size_t>(row));
+    const bool onRow = row >= 0 && static_cast<std::size_t>(row) < m_state.count();
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("rowMenu"));
-    QAction* mark = menu.addAction(Text(isFriend ? window::kRemoveFriendText : window::kAddFriendText));
-    mark->setObjectName(QStringLiteral("markFriendAction"));
-    // The row is found again by its player: the list may have changed while the menu was open.
-    const std::uint32_t player = m_state.rows().player(static_cast<std::size_t>(row));
-    if (menu.exec(globalPos) != mark) return;
-    if (const auto now = m_state.rows().rowOf(player)) m_state.setFriendRow(*now, !isFriend);
+    QAction* mark = nullptr;
+    bool isFriend = false;
+    std::uint32_t player = 0;
+    if (onRow) {
+        isFriend = m_state.isFriendRow(static_cast<std::size_t>(row));
+        mark = menu.addAction(Text(isFriend ? window::kRemoveFriendText : window::kAddFriendText));
+        mark->setObjectName(QStringLiteral("markFriendAction"));
+        player = m_state.rows().player(static_cast<std::size_t>(row));
+    }
+    // Sorting without the mouse: the same as a click on the column's header.
+    QMenu* sortBy = menu.addMenu(Text(window::kSortByText));
+    sortBy->setObjectName(QStringLiteral("sortByMenu"));
+    for (const list::ColumnSpec& column : list::kColumns) {
+        const int id = static_cast<int>(column.id);
+        QAction* item =
+            sortBy->addAction(QString::fromUtf8(column.caption.data(), static_cast<qsizetype>(column.caption.size())));
+        item->setData(id);
+        item->setCheckable(true);
+        item->setChecked(m_state.sortIndicator() == id);
+    }
+    QAction* chosen = menu.exec(globalPos);
+    if (chosen == nullptr) return;
+    if (chosen == mark) {
+        // The row is found again by its player: the list may have changed while the menu was open.
+        if (const auto now = m_state.rows().rowOf(player)) m_state.setFriendRow(*now, !isFriend);
+        return;
+    }
+    if (chosen->parent() == sortBy) sortByColumn(chosen->data().toInt());
 }
 
 void MainWindow::showFriendsDialog() {

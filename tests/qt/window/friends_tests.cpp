@@ -140,3 +140,32 @@ TEST_F(FriendsWindowTest, ARefreshKeepsTheSelectedPlayerSelected) {
 }
 
 } // namespace
+
+namespace {
+
+// The row menu sorts without the mouse: «Сортировать по» and a column, as a click on its header.
+TEST_F(FriendsWindowTest, TheRowMenuSortsByAColumn) {
+    OpenServing({kFourPlayersPage});
+    m_list->setFocus();
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        // Past «Добавить в друзья» to «Сортировать по», into it, and down to «Карма».
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Right);
+        QTimer::singleShot(0, [] {
+            auto* sortBy = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (sortBy == nullptr) return;
+            QTest::keyClick(sortBy, Qt::Key_Down);
+            QTest::keyClick(sortBy, Qt::Key_Return);
+        });
+    });
+    QTest::keyClick(m_list, Qt::Key_Menu);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_form->sortColumn() == 1; }, 2000));
+    EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("ARTHUR"), QStringLiteral("Вархан"), QStringLiteral("Mark"),
+                                             QStringLiteral("Emma")}));
+    EXPECT_EQ(m_header->sortIndicatorSection(), 1);
+}
+
+} // namespace

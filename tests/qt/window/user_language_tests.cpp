@@ -195,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("Список показывает только игроков, в имени которых есть этот текст, без учёта "
                                       "регистра")},
         AccessibleCase{"playerList", QAccessible::Table, QStringLiteral("Список игроков"),
-                       QStringLiteral("Имя, карма, убийства, известность и гильдия каждого игрока; щелчок по "
-                                      "заголовку столбца сортирует список")},
+                       QStringLiteral("Имя, карма, убийства, известность и гильдия каждого игрока; контекстное "
+                                      "меню (Shift+F10) сортирует список и отмечает друзей")},
         AccessibleCase{"statusBar", QAccessible::StatusBar, QStringLiteral("Строка состояния"),
                        QStringLiteral("Ход загрузки списка игроков с сервера")}),
     [](const auto& info) { return std::string(info.param.control); });
