@@ -42,7 +42,7 @@ if ! $run_only; then
     help2man groff-base lintian
     clang-format shellcheck
     qt6-translations-l10n locales
-    dbus-daemon dunst
+    dbus-daemon dunst at-spi2-core python3-pyatspi
   )
 fi
 if $windows; then

@@ -31,6 +31,8 @@ inline constexpr const char* kOnlineText = "в игре";
 inline constexpr const char* kNoticeTitle = "Друзья в игре";
 // The row menu's way to sort without the mouse: «Сортировать по» and the columns' captions.
 inline constexpr const char* kSortByText = "Сортировать по";
+// The accessible name of the list's in-place caption editor.
+inline constexpr const char* kCaptionEditorName = "Имя игрока";
 
 // The stored layout in pixels at 96 dots per inch: the whole window, frame included, and the filter panel.
 inline constexpr int kWindowWidth = 650;

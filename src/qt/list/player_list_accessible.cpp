@@ -35,6 +35,16 @@ void* PlayerListAccessible::interface_cast(QAccessible::InterfaceType type) {
     return QAccessibleWidget::interface_cast(type);
 }
 
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+PlayerListAccessible::relations(QAccessible::Relation match) const {
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found = QAccessibleWidget::relations(match);
+    // A pair names what the other object is to this one: the filter box is the list's controller.
+    if ((match & QAccessible::Controller) && view()->controller() != nullptr)
+        if (QAccessibleInterface* controller = QAccessible::queryAccessibleInterface(view()->controller()))
+            found.append({controller, QAccessible::Controller});
+    return found;
+}
+
 QAccessibleInterface* PlayerListAccessible::cell(int row, int column) const {
     if (row < -1 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
     const quint64 key = CellKey(row, column);

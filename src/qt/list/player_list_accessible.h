@@ -24,6 +24,9 @@ public:
     static int childIndex(int row, int column, int columns) { return (row + 1) * columns + column; }
 
     void* interface_cast(QAccessible::InterfaceType type) override;
+    // Qt's relations, and the list's controller (the filter box) as its Controller.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match = QAccessible::AllRelations) const override;
 
     QAccessibleInterface* child(int index) const override;
     int childCount() const override;

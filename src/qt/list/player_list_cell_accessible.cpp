@@ -32,6 +32,7 @@ QWindow* PlayerListCellAccessible::window() const {
 }
 
 void* PlayerListCellAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::ActionInterface && isCaption()) return static_cast<QAccessibleActionInterface*>(this);
     if (type == QAccessible::TableCellInterface && !isCaption())
         return static_cast<QAccessibleTableCellInterface*>(this);
     return nullptr;
@@ -58,6 +59,10 @@ QAccessibleInterface* PlayerListCellAccessible::childAt(int /*x*/, int /*y*/) co
 }
 
 QString PlayerListCellAccessible::text(QAccessible::Text kind) const {
+    if (kind == QAccessible::Description && isValid() && isCaption() &&
+        m_view->horizontalHeader()->isSortIndicatorShown() &&
+        m_view->horizontalHeader()->sortIndicatorSection() == m_column)
+        return QStringLiteral("Список отсортирован по этому столбцу");
     if (kind != QAccessible::Name || !isValid()) return {};
     if (isCaption()) return m_view->model()->headerData(m_column, Qt::Horizontal).toString();
     return index().data(Qt::DisplayRole).toString();
@@ -136,6 +141,20 @@ int PlayerListCellAccessible::rowExtent() const {
 
 QAccessibleInterface* PlayerListCellAccessible::table() const {
     return parent();
+}
+
+QStringList PlayerListCellAccessible::actionNames() const {
+    if (!isValid() || !isCaption()) return {};
+    return {pressAction()};
+}
+
+void PlayerListCellAccessible::doAction(const QString& actionName) {
+    if (actionName == pressAction() && isValid() && isCaption())
+        emit m_view->horizontalHeader()->sectionClicked(m_column);
+}
+
+QStringList PlayerListCellAccessible::keyBindingsForAction(const QString&) const {
+    return {};
 }
 
 } // namespace varkon::list

@@ -11,7 +11,11 @@ class PlayerListView;
 // One cell of the player list as assistive technology sees it: a cell of a row with its text,
 // or with row -1 the caption of a column in the header. It reads everything from the view
 // when asked, and is valid while the view has its row and column.
-class PlayerListCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// A caption offers the press action, which sorts the list by its column as a click does, and its description
+// says whether the list is sorted by it.
+class PlayerListCellAccessible : public QAccessibleInterface,
+                                 public QAccessibleTableCellInterface,
+                                 public QAccessibleActionInterface {
 public:
     // row -1 is the column's caption.
     PlayerListCellAccessible(PlayerListView* view, int row, int column);
@@ -42,6 +46,10 @@ public:
     int columnExtent() const override;
     int rowExtent() const override;
     QAccessibleInterface* table() const override;
+
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
     bool isCaption() const { return m_row < 0; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QPointer>
 
 class QHeaderView;
 
@@ -45,6 +46,10 @@ public:
 
     // Gives the columns their shares of the current client width.
     void applyColumnWidths();
+
+    // The control that decides which rows the list shows (the filter box), told to assistive technology as the list's controller; null for none.
+    void setController(QWidget* controller) { m_controller = controller; }
+    QWidget* controller() const { return m_controller; }
 
     void setModel(QAbstractItemModel* model) override;
     // After a refill: lays the rows out at once, so that the refilled list is painted once.
@@ -101,6 +106,7 @@ private:
     void keyboardRowMenu();
 
     QHeaderView* m_header;
+    QPointer<QWidget> m_controller;
     // The height of every row, in pixels.
     int m_rowHeight;
     // Set while updateGeometries runs, which setting the viewport margins would start again.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "qt/list/row_delegate.h"
 
+#include "core/window/window_layout.h"
 #include "qt/list/row_shading.h"
 
 #include <QPainter>
@@ -29,6 +30,13 @@ const QStaticText& RowDelegate::laidOut(const QString& text, const QFont& font) 
         found = m_texts.insert(text, staticText);
     }
     return *found;
+}
+
+QWidget* RowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor != nullptr) editor->setAccessibleName(QString::fromUtf8(window::kCaptionEditorName));
+    return editor;
 }
 
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

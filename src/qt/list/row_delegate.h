@@ -21,6 +21,8 @@ public:
 
     // Paints a cell: background, then the text (elided when too wide); the selection shows only in column 0 of a focused view.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The in-place caption editor, named for assistive technology.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     const QStaticText& laidOut(const QString& text, const QFont& font) const;

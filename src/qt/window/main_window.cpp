@@ -153,6 +153,7 @@ void MainWindow::buildLayout() {
     m_list->setFocus(Qt::OtherFocusReason);
 
     m_edit->setWidgetBelow(m_list);
+    m_list->setController(m_edit);
 
     // The stored size where the screen has room for it, else as much as it has.
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -214,7 +215,8 @@ void MainWindow::saveChoices() const {
 void MainWindow::connectHandlers() {
     connect(m_refreshOrStop, &QAction::triggered, this, &MainWindow::refreshOrStop);
     connect(m_exit, &QAction::triggered, this, &MainWindow::askToExit);
-    connect(m_edit, &QLineEdit::textChanged, this, &MainWindow::filterTextChanged);
+    // The list is the filter box's receiver: assistive technology reads the connection as the box controlling the list.
+    connect(m_edit, &QLineEdit::textChanged, m_list, [this] { filterTextChanged(); });
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
     connect(m_list, &list::PlayerListView::rowMenuRequested, this, &MainWindow::showRowMenu);
     connect(m_onlyFriends, &QAction::triggered, this, [this](bool only) {
@@ -366,6 +368,21 @@ void MainWindow::statusChanged(const std::string& utf8) {
 void MainWindow::countChanged(const std::string& utf8) {
     m_countItem->setText(QString::fromStdString(utf8));
     m_mainMenu->repaint();
+    // A screen reader hears the new count as the item's new name.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(m_countItem, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+}
+
+void MainWindow::rowsChanged(window::RowChange) {
+    // Qt's table change, and a "children changed" that the AT-SPI bridge passes on to screen readers.
+    if (!QAccessible::isActive()) return;
+    QAccessibleTableModelChangeEvent changed(m_list, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&changed);
+    QAccessibleEvent children(m_list, QAccessible::ObjectCreated);
+    children.setChild(0);
+    QAccessible::updateAccessibility(&children);
 }
 
 void MainWindow::sortIndicatorChanged(int column) {

@@ -81,6 +81,7 @@ private:
     void filterTextChanged();
     void statusChanged(const std::string& utf8) override;
     void countChanged(const std::string& utf8) override;
+    void rowsChanged(window::RowChange change) override;
     void sortIndicatorChanged(int column) override;
     void friendsChanged() override;
     void friendsCameOnline(const std::string& notice) override;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -797,6 +798,36 @@ TEST_F(AccessibleListTest, ToldOfAChangeTheTableLetsGoOfCellsThatAreGone) {
     EXPECT_EQ(QAccessible::accessibleInterface(before), nullptr);
     ASSERT_NE(m_table->cellAt(0, 0), nullptr);
     EXPECT_EQ(m_table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("ARTHUR"));
+}
+
+} // namespace
+
+namespace {
+
+// A caption's press action is a click on the header; the sorted column says so; the controller is a relation.
+TEST_F(AccessibleListTest, ACaptionsActionClicksItsHeaderAndTheControllerIsARelation) {
+    int clicked = -1;
+    QObject::connect(m_view.horizontalHeader(), &QHeaderView::sectionClicked,
+                     [&clicked](int column) { clicked = column; });
+    QAccessibleInterface* karma = m_list->child(1);
+    ASSERT_NE(karma, nullptr);
+    QAccessibleActionInterface* actions = karma->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(m_table->cellAt(0, 1)->actionInterface(), nullptr) << "cells are no buttons";
+
+    EXPECT_EQ(karma->text(QAccessible::Description), QString());
+    m_view.showSortIndicator(1);
+    EXPECT_NE(karma->text(QAccessible::Description), QString());
+    EXPECT_EQ(m_list->child(0)->text(QAccessible::Description), QString());
+
+    QLineEdit filter;
+    m_view.setController(&filter);
+    const auto relations = m_list->relations(QAccessible::Controller);
+    ASSERT_EQ(relations.size(), 1);
+    EXPECT_EQ(relations[0].first->object(), &filter);
 }
 
 } // namespace
