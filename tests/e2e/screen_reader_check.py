@@ -5,7 +5,8 @@
 # Typing «ар» must narrow the table and be heard (a children-changed event on the table and
 # a name change of the count item carrying the new count); the filter box controls the table
 # and the table is controlled by it; a column header's action sorts the list and its
-# description then says so; the caption editor and every other focusable object have names.
+# description then says so; the refresh item tells its key F5; the caption editor and every
+# other focusable object have names.
 import subprocess
 import sys
 import threading
@@ -66,6 +67,9 @@ check(edit is not None, "no filter box named «Фильтр игроков по 
 check(count is not None, "no count item")
 if failures:
     sys.exit(1)
+refresh = find(app, lambda a: a.getRoleName() == "menu item" and a.name == "Обновить/Остановить")
+check(refresh is not None and refresh.queryAction().getKeyBinding(0) == "F5",
+      "«Обновить/Остановить» does not tell its key F5")
 check(table.queryTable().nRows == 300, "the table holds %d rows, not 300" % table.queryTable().nRows)
 
 # Typing a filter is heard.

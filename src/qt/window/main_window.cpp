@@ -12,6 +12,7 @@
 #include "qt/window/filter_edit.h"
 #include "qt/window/friend_notices.h"
 #include "qt/window/friends_dialog.h"
+#include "qt/window/key_labelled_action.h"
 #include "qt/window/main_menu_bar.h"
 
 #include <QAccessible>
@@ -92,7 +93,7 @@ void MainWindow::buildLayout() {
 
     m_mainMenu = new MainMenuBar(this);
     m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
-    m_refreshOrStop = new QAction(Text(window::kRefreshStopText), this);
+    m_refreshOrStop = new KeyLabelledAction(Text(window::kRefreshStopText), QKeySequence(Qt::Key_F5), this);
     m_refreshOrStop->setObjectName(QStringLiteral("refreshOrStopAction"));
     m_exit = new QAction(Text(window::kExitText), this);
     m_exit->setObjectName(QStringLiteral("exitAction"));
