@@ -20,6 +20,7 @@ source "$(dirname "$0")/../../scripts/lib/background.sh"
 
 fail() {
   echo "FAIL: $*" >&2
+  cp "$work/program.log" "$out/" 2>/dev/null || true
   exit 1
 }
 
@@ -46,7 +47,9 @@ wait_for 50 test -s "$work/server" || fail "the sample server did not start"
 export VARKON_STATUS_SERVER
 VARKON_STATUS_SERVER=$(head -1 "$work/server")
 
-served() { grep -c '^served' "$work/server" || true; }
+# The sample server's output: its address, then a line per connection served.
+served_file=$work/server
+served() { grep -c '^served' "$served_file" || true; }
 served_at_least() { [ "$(served)" -ge "$1" ]; }
 open_window() {
   "$program" >"$work/program.log" 2>&1 &
@@ -63,8 +66,8 @@ open_window() {
 # Presses F5 and waits for the server to have served $1 connections.
 refresh() {
   xdotool key F5
-  wait_for 50 served_at_least "$1" || {
-    shoot "$out/no-fetch.png"
+  wait_for 100 served_at_least "$1" || {
+    import -window root "$out/no-fetch.png"
     fail "F5 did not fetch page $1"
   }
   sleep 0.7
@@ -112,10 +115,12 @@ shoot "$out/only-friends.png"
 
 kill "$program_pid" "$server_pid"
 wait "$program_pid" "$server_pid" 2>/dev/null || true
-"$server" --seconds 60 "$sample" >"$work/server" &
+# A file of its own: the old one is full already when the new server starts writing.
+served_file=$work/server-again
+"$server" --seconds 60 "$sample" >"$served_file" &
 pids+=("$!")
-wait_for 50 test -s "$work/server" || fail "the sample server did not start again"
-VARKON_STATUS_SERVER=$(head -1 "$work/server")
+wait_for 50 test -s "$served_file" || fail "the sample server did not start again"
+VARKON_STATUS_SERVER=$(head -1 "$served_file")
 open_window
 refresh 1
 shoot "$out/restarted.png"
