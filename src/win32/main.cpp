@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/errorbox/error_box_rules.h"
 #include "core/fetch/endpoint.h"
+#include "core/platform/user_files.h"
 #include "win32/main_window.h"
 #include "win32/wide_text.h"
 
@@ -19,7 +20,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         return 2;
     }
 
-    varkon::win::MainWindow window(*setting.server);
+    varkon::win::MainWindow window(*setting.server, varkon::platform::UserFilesFolder(),
+                                   varkon::win::WindowSettings::kKey);
     if (window.handle() == nullptr) return 1;
     ShowWindow(window.handle(), show);
     UpdateWindow(window.handle());

@@ -6,12 +6,16 @@
 #include "core/list/columns.h"
 #include "core/window/window_layout.h"
 #include "core/window/window_placement.h"
+#include "win32/friends_dialog.h"
 #include "win32/wide_text.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+#include <variant>
 
 namespace varkon::win {
 namespace {
@@ -26,6 +30,30 @@ constexpr const wchar_t* kWindowClass = L"VarkonStatusWindow";
 // The menu's commands and the controls' identifiers.
 enum : UINT { kRefreshStopCommand = 1, kExitCommand = 2, kCountItem = 3 };
 enum : int { kEditId = 10, kListId = 11, kStatusBarId = 12 };
+// The friends' commands: the menu «Друзья», its choices of interval one after the other, and the row's menu.
+enum : UINT {
+    kOnlyFriendsCommand = 20,
+    kFriendListCommand = 21,
+    kNoticesCommand = 22,
+    kRefreshChoiceCommand = 30,
+    kFriendRowCommand = 40
+};
+constexpr UINT kRefreshChoiceCount = static_cast<UINT>(std::size(window::WindowState::kRefreshMinutes));
+// The timer of the refresh on an interval, and the notification area icon's message.
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kNoticeIconMessage = WM_APP + 1;
+
+// A modal box or menu of the window is open while this lives: a timed refresh waits for it.
+class ModalScope {
+public:
+    explicit ModalScope(window::WindowState& state) : m_state(state) { m_state.modalOpened(); }
+    ~ModalScope() { m_state.modalClosed(); }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    window::WindowState& m_state;
+};
 
 COLORREF ColourRef(list::Rgb colour) {
     return RGB(colour.red, colour.green, colour.blue);
@@ -53,7 +81,9 @@ std::wstring ErrorCaption() {
 
 } // namespace
 
-MainWindow::MainWindow(fetch::Endpoint server) : m_machine(std::move(server), m_connection, m_state) {
+MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::wstring settingsKey)
+    : m_friendBook(std::move(friendsFolder)), m_settings(std::move(settingsKey)),
+      m_machine(std::move(server), m_connection, *this) {
     m_connection.setEventSink(&m_machine);
     m_state.addView(this);
     m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
@@ -73,6 +103,7 @@ MainWindow::MainWindow(fetch::Endpoint server) : m_machine(std::move(server), m_
     AppendMenuW(m_menu, MF_STRING, kRefreshStopCommand, WideFromUtf8(window::kRefreshStopText).c_str());
     AppendMenuW(m_menu, MF_STRING, kExitCommand, WideFromUtf8(window::kExitText).c_str());
     AppendMenuW(m_menu, MF_STRING | MF_GRAYED, kCountItem, L"0");
+    appendFriendsMenu();
 
     // The stored size at the primary monitor's scale, centred on its work area.
     POINT origin = {0, 0};
@@ -87,11 +118,13 @@ MainWindow::MainWindow(fetch::Endpoint server) : m_machine(std::move(server), m_
     m_window =
         CreateWindowExW(0, kWindowClass, WideFromUtf8(window::kCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                         frame.left, frame.top, frame.width, frame.height, nullptr, m_menu, instance, this);
+    startFriends();
 }
 
 MainWindow::~MainWindow() {
     if (m_window != nullptr) DestroyWindow(m_window);
     if (m_font != nullptr) DeleteObject(m_font);
+    if (m_boldFont != nullptr) DeleteObject(m_boldFont);
 }
 
 LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -106,6 +139,7 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
 }
 
 LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_notices != nullptr && m_notices->taskbarCreated(message)) return 0;
     switch (message) {
     case WM_CREATE:
         m_dpi = GetDpiForWindow(m_window);
@@ -135,6 +169,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             askToExit();
             return 0;
         }
+        if (lParam == 0 && friendsCommand(LOWORD(wParam))) return 0;
         if (reinterpret_cast<HWND>(lParam) == m_edit && HIWORD(wParam) == EN_CHANGE)
             m_state.setFilterText(Utf8FromWide(WindowText(m_edit)));
         return 0;
@@ -148,9 +183,21 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
         InvalidateRect(m_list, nullptr, TRUE);
         return 0;
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wParam) != m_list) return DefWindowProcW(m_window, message, wParam, lParam);
+        showRowMenu(lParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kRefreshTimer) refreshTimerFired();
+        return 0;
+    case kNoticeIconMessage:
+        if (FriendNotices::AsksForWindow(lParam)) raise();
+        return 0;
     case WM_DESTROY:
         // No more of the fetch's actions: nothing is processed or shown from here on.
         m_shutDown = true;
+        KillTimer(m_window, kRefreshTimer);
+        if (m_notices != nullptr) m_notices->remove();
         m_machine.handle(fetch::event::GiveUp{});
         PostQuitMessage(0);
         return 0;
@@ -191,6 +238,13 @@ void MainWindow::applyFont() {
     for (HWND control : {m_edit, m_list, m_statusBar})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
     if (previous != nullptr) DeleteObject(previous);
+    // The friends' rows: the same font in bold.
+    LOGFONTW bold = {};
+    GetObjectW(m_font, sizeof bold, &bold);
+    bold.lfWeight = FW_BOLD;
+    const HFONT previousBold = m_boldFont;
+    m_boldFont = CreateFontIndirectW(&bold);
+    if (previousBold != nullptr) DeleteObject(previousBold);
 }
 
 int MainWindow::scaled(int pixels) const {
@@ -281,7 +335,10 @@ LRESULT MainWindow::customDraw(NMLVCUSTOMDRAW& draw) {
     case CDDS_ITEMPREPAINT:
         draw.clrTextBk = ColourRef(draw.nmcd.dwItemSpec % 2 == 1 ? m_colours.odd : m_colours.even);
         draw.clrText = ColourRef(m_colours.text);
-        return CDRF_DODEFAULT;
+        // With no friend listed the list draws as it always did; otherwise every row gets its font.
+        if (!m_state.hasFriends()) return CDRF_DODEFAULT;
+        SelectObject(draw.nmcd.hdc, m_state.isFriendRow(draw.nmcd.dwItemSpec) ? m_boldFont : m_font);
+        return CDRF_NEWFONT;
     default: return CDRF_DODEFAULT;
     }
 }
@@ -301,8 +358,12 @@ void MainWindow::refreshOrStop() {
 void MainWindow::askToExit() {
     const std::wstring question = WideFromUtf8(window::kExitQuestion);
     const std::wstring title = WideFromUtf8(window::kExitQuestionTitle);
-    if (MessageBoxW(m_window, question.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_APPLMODAL) == IDYES)
-        DestroyWindow(m_window);
+    int answer = IDNO;
+    {
+        const ModalScope modal(m_state);
+        answer = MessageBoxW(m_window, question.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_APPLMODAL);
+    }
+    if (answer == IDYES) DestroyWindow(m_window);
 }
 
 // The selected and the focused row lose their marks one by one: clearing "every row" costs a pass over all of them.
@@ -367,6 +428,190 @@ void MainWindow::reportError(const std::string& utf8) {
     const std::wstring text = WideFromUtf8(errorbox::ErrorBoxText(utf8));
     const std::wstring caption = ErrorCaption();
     MessageBoxW(m_window, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+// The friends.
+
+void MainWindow::appendFriendsMenu() {
+    m_friendsMenu = CreatePopupMenu();
+    m_refreshMenu = CreatePopupMenu();
+    AppendMenuW(m_friendsMenu, MF_STRING, kOnlyFriendsCommand, WideFromUtf8(window::kOnlyFriendsText).c_str());
+    AppendMenuW(m_friendsMenu, MF_STRING, kFriendListCommand, WideFromUtf8(window::kFriendListText).c_str());
+    for (UINT choice = 0; choice < kRefreshChoiceCount; ++choice)
+        AppendMenuW(m_refreshMenu, MF_STRING, kRefreshChoiceCommand + choice,
+                    WideFromUtf8(window::RefreshChoiceText(window::WindowState::kRefreshMinutes[choice])).c_str());
+    AppendMenuW(m_friendsMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(m_refreshMenu),
+                WideFromUtf8(window::kRefreshEveryText).c_str());
+    AppendMenuW(m_friendsMenu, MF_STRING, kNoticesCommand, WideFromUtf8(window::kFriendNoticesText).c_str());
+    AppendMenuW(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(m_friendsMenu),
+                WideFromUtf8(window::kFriendsMenuText).c_str());
+}
+
+// The stored choices, then the friends book, each told to the views as it comes.
+void MainWindow::startFriends() {
+    if (m_window == nullptr) return;
+    m_notices = std::make_unique<FriendNotices>(m_window, kNoticeIconMessage);
+    const FriendChoices stored = m_settings.read();
+    if (stored.refreshMinutes) m_state.setRefreshMinutes(*stored.refreshMinutes);
+    if (stored.onlyFriends) m_state.setOnlyFriends(*stored.onlyFriends);
+    if (stored.notices) m_state.setNotices(*stored.notices);
+    m_state.loadFriends();
+}
+
+bool MainWindow::friendsCommand(UINT command) {
+    if (command == kOnlyFriendsCommand) {
+        m_state.setOnlyFriends(!m_state.onlyFriends());
+    } else if (command == kNoticesCommand) {
+        m_state.setNotices(!m_state.noticesOn());
+    } else if (command >= kRefreshChoiceCommand && command < kRefreshChoiceCommand + kRefreshChoiceCount) {
+        m_state.setRefreshMinutes(window::WindowState::kRefreshMinutes[command - kRefreshChoiceCommand]);
+    } else if (command == kFriendListCommand) {
+        showFriendsDialog();
+        return true;
+    } else {
+        return false;
+    }
+    saveChoices();
+    return true;
+}
+
+void MainWindow::saveChoices() {
+    m_settings.write({m_state.refreshMinutes(), m_state.onlyFriends(), m_state.noticesOn()});
+}
+
+// The row's menu: at the mouse over a row, or under the selected row's name from the keyboard (lParam -1).
+void MainWindow::showRowMenu(LPARAM at) {
+    int row = -1;
+    POINT point = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {
+        row = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+        if (row < 0) return;
+        ListView_EnsureVisible(m_list, row, FALSE);
+        RECT label = {};
+        label.left = LVIR_LABEL;
+        ListView_GetItemRect(m_list, row, &label, LVIR_LABEL);
+        point = {label.left, label.bottom};
+        ClientToScreen(m_list, &point);
+    } else {
+        LVHITTESTINFO hit = {};
+        hit.pt = point;
+        ScreenToClient(m_list, &hit.pt);
+        row = ListView_SubItemHitTest(m_list, &hit);
+        if (row < 0) return;
+        clearSelection();
+        ListView_SetItemState(m_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    if (static_cast<std::size_t>(row) >= rowCount()) return;
+    const auto index = static_cast<std::size_t>(row);
+    const bool isFriend = m_state.isFriendRow(index);
+    const std::string name(m_state.rows().table()[m_state.rows().player(index)].name);
+
+    const HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kFriendRowCommand,
+                WideFromUtf8(isFriend ? window::kRemoveFriendText : window::kAddFriendText).c_str());
+    const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    BOOL chosen = FALSE;
+    {
+        const ModalScope modal(m_state);
+        chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_TOPALIGN | align, point.x, point.y,
+                                  m_window, nullptr);
+    }
+    DestroyMenu(menu);
+    // A fetch that ended while the menu was open may have put another player on that row: then nothing is changed.
+    if (chosen != kFriendRowCommand || index >= rowCount() ||
+        m_state.rows().table()[m_state.rows().player(index)].name != name)
+        return;
+    m_state.setFriendRow(index, !isFriend);
+}
+
+void MainWindow::showFriendsDialog() {
+    const ModalScope modal(m_state);
+    FriendsDialog::Run(m_window, m_state, m_font, m_dpi);
+}
+
+// The timer waits as long as the state says a timed refresh is away; with no interval chosen it is off.
+void MainWindow::armRefreshTimer() {
+    if (m_window == nullptr || m_shutDown) return;
+    const auto wait = m_state.untilRefresh();
+    if (!wait) {
+        KillTimer(m_window, kRefreshTimer);
+        return;
+    }
+    const auto milliseconds = std::clamp<long long>(wait->count(), USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    SetTimer(m_window, kRefreshTimer, static_cast<UINT>(milliseconds), nullptr);
+}
+
+void MainWindow::refreshTimerFired() {
+    KillTimer(m_window, kRefreshTimer);
+    if (m_state.refreshDue()) {
+        m_machine.handle(fetch::event::TimedRefresh{window::WindowState::kTimedFetchTimeout});
+        // A refresh the machine did not start is looked at again a second later, not at once.
+        if (m_state.refreshDue()) {
+            SetTimer(m_window, kRefreshTimer, 1000, nullptr);
+            return;
+        }
+    }
+    armRefreshTimer();
+}
+
+// The window comes to the front, restored when minimised: the user chose the notice or its icon.
+void MainWindow::raise() {
+    if (IsIconic(m_window)) ShowWindow(m_window, SW_RESTORE);
+    SetForegroundWindow(m_window);
+}
+
+void MainWindow::friendsChanged() {
+    if (m_window == nullptr || m_shutDown) return;
+    CheckMenuItem(m_friendsMenu, kOnlyFriendsCommand, MF_BYCOMMAND | (m_state.onlyFriends() ? MF_CHECKED : 0));
+    CheckMenuItem(m_friendsMenu, kNoticesCommand, MF_BYCOMMAND | (m_state.noticesOn() ? MF_CHECKED : 0));
+    const auto* minutes = std::find(std::begin(window::WindowState::kRefreshMinutes),
+                                    std::end(window::WindowState::kRefreshMinutes), m_state.refreshMinutes());
+    const auto chosen = static_cast<UINT>(minutes - std::begin(window::WindowState::kRefreshMinutes));
+    if (chosen < kRefreshChoiceCount)
+        CheckMenuRadioItem(m_refreshMenu, kRefreshChoiceCommand, kRefreshChoiceCommand + kRefreshChoiceCount - 1,
+                           kRefreshChoiceCommand + chosen, MF_BYCOMMAND);
+    if (m_notices != nullptr) m_notices->setWanted(m_state.noticesOn() && m_state.hasFriends());
+    InvalidateRect(m_list, nullptr, FALSE);
+    armRefreshTimer();
+}
+
+void MainWindow::friendsCameOnline(const std::string& utf8) {
+    if (m_shutDown || m_notices == nullptr) return;
+    m_notices->announce(window::kNoticeTitle, utf8);
+}
+
+window::ShownPlace MainWindow::shownPlace() const {
+    if (m_list == nullptr || rowCount() == 0) return {};
+    window::ShownPlace place;
+    const int selected = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+    if (selected >= 0) place.selected = static_cast<std::size_t>(selected);
+    place.top = static_cast<std::size_t>(std::max(ListView_GetTopIndex(m_list), 0));
+    return place;
+}
+
+// The same players selected and at the top as before the refresh, when they are still shown.
+void MainWindow::restorePlace(const window::ShownPlace& place) {
+    if (m_list == nullptr) return;
+    if (place.selected && *place.selected < rowCount()) {
+        const int row = static_cast<int>(*place.selected);
+        ListView_SetItemState(m_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetSelectionMark(m_list, row);
+    }
+    if (place.top && *place.top < rowCount()) {
+        RECT first = {};
+        first.left = LVIR_BOUNDS;
+        if (ListView_GetItemRect(m_list, 0, &first, LVIR_BOUNDS)) {
+            // The list view scrolls its report view by whole rows, given in pixels.
+            const int rows = static_cast<int>(*place.top) - ListView_GetTopIndex(m_list);
+            ListView_Scroll(m_list, 0, rows * (first.bottom - first.top));
+        }
+    }
+}
+
+void MainWindow::carryOut(const fetch::FetchAction& action) {
+    m_state.carryOut(action);
+    // The interval counts from the end of the last fetch.
+    if (std::holds_alternative<fetch::action::FetchEnded>(action)) armRefreshTimer();
 }
 
 } // namespace varkon::win

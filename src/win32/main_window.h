@@ -3,9 +3,12 @@
 
 #include "core/fetch/endpoint.h"
 #include "core/fetch/fetch_machine.h"
+#include "core/friends/friend_book.h"
 #include "core/list/row_colours.h"
 #include "core/report/error_reporter.h"
 #include "core/window/window_state.h"
+#include "win32/friend_notices.h"
+#include "win32/window_settings.h"
 #include "win32/winsock_connection.h"
 
 #include <windows.h>
@@ -13,6 +16,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,11 +28,13 @@ namespace varkon::win {
 // Sockets. What the window knows and decides is its window state; this turns the system's
 // messages into calls on it and draws what it says. Typing anywhere in the window starts a new
 // filter, F5 anywhere refreshes or stops, and closing the window ends the run without any more
-// of the fetch's actions.
-class MainWindow : private window::WindowStateView, private report::ErrorReporter {
+// of the fetch's actions. The friends: a row's context menu marks or unmarks one, their rows are drawn in bold,
+// the menu «Друзья» holds the friends' choices (kept in the registry) and their dialog, a timer refreshes when the
+// chosen interval is due, and friends coming online are told by the notification area's icon.
+class MainWindow : private window::WindowStateView, private report::ErrorReporter, private fetch::ActionSink {
 public:
-    // Creates the window with its stored layout, centred on the primary monitor, fetching from server; not yet shown.
-    explicit MainWindow(fetch::Endpoint server);
+    // Creates the window with its stored layout, centred on the primary monitor, fetching from server, with the friends book in friendsFolder (UTF-8; in memory only when empty) and the choices under HKEY_CURRENT_USER\settingsKey (not kept when empty); not yet shown.
+    explicit MainWindow(fetch::Endpoint server, std::string friendsFolder = {}, std::wstring settingsKey = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -66,6 +72,16 @@ private:
     void fitColumns();
     bool handleTypedCharacter(const MSG& message);
 
+    void appendFriendsMenu();
+    void startFriends();
+    bool friendsCommand(UINT command);
+    void showRowMenu(LPARAM at);
+    void showFriendsDialog();
+    void saveChoices();
+    void armRefreshTimer();
+    void refreshTimerFired();
+    void raise();
+
     void clearSelection();
     void rowsAboutToChange(window::RowChange change) override;
     void rowsChanged(window::RowChange change) override;
@@ -73,6 +89,11 @@ private:
     void countChanged(const std::string& utf8) override;
     void sortIndicatorChanged(int column) override;
     void reportError(const std::string& utf8) override;
+    void friendsChanged() override;
+    void friendsCameOnline(const std::string& utf8) override;
+    window::ShownPlace shownPlace() const override;
+    void restorePlace(const window::ShownPlace& place) override;
+    void carryOut(const fetch::FetchAction& action) override;
     int scaled(int pixels) const;
 
     HWND m_window = nullptr;
@@ -81,11 +102,18 @@ private:
     HWND m_statusBar = nullptr;
     HMENU m_menu = nullptr;
     HFONT m_font = nullptr;
+    // The list's font in bold, for the friends' rows.
+    HFONT m_boldFont = nullptr;
+    HMENU m_friendsMenu = nullptr;
+    HMENU m_refreshMenu = nullptr;
     UINT m_dpi = 96;
     HWND m_focus = nullptr;
     bool m_shutDown = false;
 
-    window::WindowState m_state{*this};
+    friends::FriendBook m_friendBook;
+    WindowSettings m_settings;
+    window::WindowState m_state{*this, &m_friendBook};
+    std::unique_ptr<FriendNotices> m_notices;
     WinsockConnection m_connection;
     fetch::FetchMachine m_machine;
     // The player selected before a reorder, to be selected again after it.
