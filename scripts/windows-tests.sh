@@ -4,7 +4,8 @@
 # through ctest (the mingw preset's emulator), varkon-players.exe's output against the Linux
 # build's, on saved pages and fetched and watched from the sample server, the window's
 # end-to-end run against the sample server (the Qt window's script, with Wine as the
-# launcher), and the release: the zip and the installer made and checked. Wine's services
+# launcher), the notification area's tests and the window's friends end to end (each in a
+# private Xvfb), and the release: the zip and the installer made and checked. Wine's services
 # are started first and stopped at the end, so that ctest does not wait on their open pipe.
 # Needs the mingw and release presets built, and scripts/install-deps.sh --windows.
 #   windows-tests.sh [SCREENSHOT_DIR]
@@ -34,6 +35,13 @@ tests/win32/players_fetch_test.sh build/release/src/cli/varkon-players build/min
 fresh_wine
 tests/e2e/window_e2e.sh build/mingw/src/win32/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server "$out" wine
+
+# The friends: the notification area's tests and the window's friends end to end, each on a display of its own.
+fresh_wine
+tests/win32/windowed_tests.sh build/mingw/tests/win32/friend_notices_tests.exe
+fresh_wine
+tests/e2e/win32_friends_e2e.sh build/mingw/src/win32/varkon-status.exe \
+  build/release/tools/sample_server/varkon-sample-server data/sample-status.raw "$out"
 
 fresh_wine
 cmake --build --preset mingw --target windows_packages
