@@ -81,6 +81,11 @@ INT_PTR FriendsDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         createControls();
         m_state.addView(this);
         fillList();
+        // The first friend is selected, so that «Убрать» and Delete work at once.
+        if (!m_entries.empty()) {
+            selectItem(0);
+            EnableWindow(m_remove, TRUE);
+        }
         SetFocus(m_entries.empty() ? m_name : m_list);
         // The focus is set here.
         return FALSE;

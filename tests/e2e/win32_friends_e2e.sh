@@ -9,7 +9,7 @@
 # next page, held back by the server until another window is in front, brings the friend
 # back: one row, a balloon from the notification area, and the window stays behind. The
 # friends dialog lists the friend and says why the same name cannot be added twice.
-# Screenshots go to OUTPUT_DIR. Wine's services must be running (wineserver -p); the
+# Screenshots go to OUTPUT_DIR (the window and the dialog with their frames for the README). Wine's services must be running (wineserver -p); the
 # program's files and registry key in the prefix are removed before and after.
 #   win32_friends_e2e.sh PROGRAM SAMPLE_SERVER PAGE OUTPUT_DIR
 set -euo pipefail
@@ -136,8 +136,9 @@ focus "$window"
 # The selection moves off the row, which is then drawn as every friend's row.
 xdotool key Down
 sleep 0.5
-shoot_window "$out/win-friend-bold.png"
-after=$(first_row_ink "$out/win-friend-bold.png")
+shoot_window "$work/marked.png"
+import -frame -window "$window" "$out/win-friend-bold.png"
+after=$(first_row_ink "$work/marked.png")
 echo "the friend's row: $before dark pixels before, $after marked"
 [ $((after * 100)) -ge $((before * 115)) ] || fail "the friend's row is not drawn in bold ($before dark pixels before, $after after)"
 
@@ -201,11 +202,13 @@ dialog_open() { xdotool search --onlyvisible --name '^Друзья$' >/dev/null 
 wait_for 50 dialog_open || fail "«Список друзей…» did not open the dialog"
 dialog=$(xdotool search --onlyvisible --name '^Друзья$' | head -1)
 sleep 0.5
-import -window "$dialog" "$out/win-friends-dialog.png"
+import -window "$dialog" "$work/dialog.png"
+import -frame -window "$dialog" "$out/win-friends-dialog.png"
 eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
 reason() { ink "$1" $((DIALOG_WIDTH - 20)) 24 10 $((DIALOG_HEIGHT * 255 / 314)); }
-[ "$(reason "$out/win-friends-dialog.png")" -eq 0 ] || fail "the dialog shows a reason before anything was typed"
-xdotool key Tab
+[ "$(reason "$work/dialog.png")" -eq 0 ] || fail "the dialog shows a reason before anything was typed"
+# The name box, right of «Имя» under the list.
+xdotool mousemove --window "$dialog" $((DIALOG_WIDTH / 2)) $((DIALOG_HEIGHT * 240 / 314)) click 1
 xdotool type --delay 80 "$friend"
 xdotool key Return
 refused() { import -window "$dialog" "$work/refused.png" && [ "$(reason "$work/refused.png")" -gt 0 ]; }
