@@ -36,9 +36,11 @@ fresh_wine
 tests/e2e/window_e2e.sh build/mingw/src/win32/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server "$out" wine
 
-# The friends: the notification area's tests and the window's friends end to end, each on a display of its own.
+# The friends: the notification area's and the window's tests, and the window's friends end to end, each on a
+# display of its own.
 fresh_wine
-tests/win32/windowed_tests.sh build/mingw/tests/win32/friend_notices_tests.exe
+tests/win32/windowed_tests.sh build/mingw/tests/win32/friend_notices_tests.exe \
+  build/mingw/tests/win32/window_friends_tests.exe
 fresh_wine
 tests/e2e/win32_friends_e2e.sh build/mingw/src/win32/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server data/sample-status.raw "$out"
