@@ -3,8 +3,8 @@
 # The Win32 window's friends, end to end under Wine in a private Xvfb (openbox, ru_RU.UTF-8)
 # against the sample server on 127.0.0.1. The first run marks the page's first player a
 # friend from the keyboard (Home, Shift+F10, the menu's one item): the friends file in the
-# prefix's %APPDATA% names the player and the row is drawn in bold (more ink than before);
-# «Только друзья» from the keyboard (F10, Left twice to «Друзья», its first item) leaves one
+# prefix's %APPDATA% names the player and the row is drawn in bold (more ink than before); a
+# right click on the second row marks that player and a second one unmarks it; «Только друзья» from the keyboard (F10, Left twice to «Друзья», its first item) leaves one
 # row. The second run starts with both kept: a page without the friend shows no row; the
 # next page, held back by the server until another window is in front, brings the friend
 # back: one row, a balloon from the notification area, and the window stays behind. The
@@ -141,6 +141,20 @@ import -frame -window "$window" "$out/win-friend-bold.png"
 after=$(first_row_ink "$work/marked.png")
 echo "the friend's row: $before dark pixels before, $after marked"
 [ $((after * 100)) -ge $((before * 115)) ] || fail "the friend's row is not drawn in bold ($before dark pixels before, $after after)"
+
+# The mouse: a right click on the second row's karma cell marks that player (a second name in the
+# file), a second click unmarks it.
+right_click_second_row() {
+  xdotool mousemove --window "$window" $((WIDTH * 38 / 100)) $((row_top + row_height * 3 / 2)) click 3
+  sleep 0.5
+  xdotool key Down Return
+}
+friends_in_file() { [ "$(grep -c . "$appdata/friends.txt")" -eq "$1" ]; }
+right_click_second_row
+wait_for 50 friends_in_file 2 || fail "a right click on the second row did not add a friend"
+right_click_second_row
+wait_for 50 friends_in_file 1 || fail "a second right click on the second row did not remove the friend"
+focus "$window"
 
 xdotool key F10 Left Left Down Return
 one_row() { shoot_window "$work/only.png" && [ "$(rest_ink "$work/only.png")" -eq 0 ] && [ "$(first_row_ink "$work/only.png")" -gt 0 ]; }
