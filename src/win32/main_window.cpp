@@ -30,13 +30,15 @@ constexpr const wchar_t* kWindowClass = L"VarkonStatusWindow";
 // The menu's commands and the controls' identifiers.
 enum : UINT { kRefreshStopCommand = 1, kExitCommand = 2, kCountItem = 3 };
 enum : int { kEditId = 10, kListId = 11, kStatusBarId = 12 };
-// The friends' commands: the menu «Друзья», its choices of interval one after the other, and the row's menu.
+// The friends' commands: the menu «Друзья», its choices of interval one after the other, and the list's menu (its
+// row's mark, and «Сортировать по» with the columns one after the other).
 enum : UINT {
     kOnlyFriendsCommand = 20,
     kFriendListCommand = 21,
     kNoticesCommand = 22,
     kRefreshChoiceCommand = 30,
-    kFriendRowCommand = 40
+    kFriendRowCommand = 40,
+    kSortByCommand = 50
 };
 constexpr UINT kRefreshChoiceCount = static_cast<UINT>(std::size(window::WindowState::kRefreshMinutes));
 // The timer of the refresh on an interval, and the notification area icon's message.
@@ -479,46 +481,66 @@ void MainWindow::saveChoices() {
     m_settings.write({m_state.refreshMinutes(), m_state.onlyFriends(), m_state.noticesOn()});
 }
 
-// The row's menu: at the mouse over a row, or under the selected row's name from the keyboard (lParam -1).
+// The list's menu: at the mouse, or under the selected row's name from the keyboard (lParam -1). Over a row it
+// marks or unmarks the row's player; everywhere it sorts by a column as a click on the column's header does.
 void MainWindow::showRowMenu(LPARAM at) {
     int row = -1;
     POINT point = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (at == -1) {
         row = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
-        if (row < 0) return;
-        ListView_EnsureVisible(m_list, row, FALSE);
-        RECT label = {};
-        label.left = LVIR_LABEL;
-        ListView_GetItemRect(m_list, row, &label, LVIR_LABEL);
-        point = {label.left, label.bottom};
+        RECT place = {};
+        if (row >= 0) {
+            ListView_EnsureVisible(m_list, row, FALSE);
+            place.left = LVIR_LABEL;
+            ListView_GetItemRect(m_list, row, &place, LVIR_LABEL);
+        } else {
+            // No row selected: under the header.
+            GetWindowRect(ListView_GetHeader(m_list), &place);
+            MapWindowPoints(nullptr, m_list, reinterpret_cast<POINT*>(&place), 2);
+        }
+        point = {place.left, place.bottom};
         ClientToScreen(m_list, &point);
     } else {
         LVHITTESTINFO hit = {};
         hit.pt = point;
         ScreenToClient(m_list, &hit.pt);
         row = ListView_SubItemHitTest(m_list, &hit);
-        if (row < 0) return;
-        clearSelection();
-        ListView_SetItemState(m_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        if (row >= 0) {
+            clearSelection();
+            ListView_SetItemState(m_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        }
     }
-    if (static_cast<std::size_t>(row) >= rowCount()) return;
-    const auto index = static_cast<std::size_t>(row);
-    const bool isFriend = m_state.isFriendRow(index);
-    const std::string name(m_state.rows().table()[m_state.rows().player(index)].name);
+    const bool onRow = row >= 0 && static_cast<std::size_t>(row) < rowCount();
+    const auto index = static_cast<std::size_t>(std::max(row, 0));
+    const bool isFriend = onRow && m_state.isFriendRow(index);
+    const std::string name = onRow ? std::string(m_state.rows().table()[m_state.rows().player(index)].name) : "";
 
     const HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, kFriendRowCommand,
-                WideFromUtf8(isFriend ? window::kRemoveFriendText : window::kAddFriendText).c_str());
+    if (onRow)
+        AppendMenuW(menu, MF_STRING, kFriendRowCommand,
+                    WideFromUtf8(isFriend ? window::kRemoveFriendText : window::kAddFriendText).c_str());
+    const HMENU sortBy = CreatePopupMenu();
+    for (const list::ColumnSpec& column : list::kColumns) {
+        const int id = static_cast<int>(column.id);
+        AppendMenuW(sortBy, MF_STRING | (m_state.sortIndicator() == id ? MF_CHECKED : 0),
+                    kSortByCommand + static_cast<UINT>(id), WideFromUtf8(column.caption).c_str());
+    }
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sortBy), WideFromUtf8(window::kSortByText).c_str());
     const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-    BOOL chosen = FALSE;
+    UINT chosen = 0;
     {
         const ModalScope modal(m_state);
-        chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_TOPALIGN | align, point.x, point.y,
-                                  m_window, nullptr);
+        chosen = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_TOPALIGN | align,
+                                                    point.x, point.y, m_window, nullptr));
     }
+    // The submenu goes with its menu.
     DestroyMenu(menu);
+    if (chosen >= kSortByCommand && chosen < kSortByCommand + list::kColumnCount) {
+        sortByColumn(static_cast<int>(chosen - kSortByCommand));
+        return;
+    }
     // A fetch that ended while the menu was open may have put another player on that row: then nothing is changed.
-    if (chosen != kFriendRowCommand || index >= rowCount() ||
+    if (chosen != kFriendRowCommand || !onRow || index >= rowCount() ||
         m_state.rows().table()[m_state.rows().player(index)].name != name)
         return;
     m_state.setFriendRow(index, !isFriend);

@@ -4,7 +4,8 @@
 # against the sample server on 127.0.0.1. The first run marks the page's first player a
 # friend from the keyboard (Home, Shift+F10, the menu's one item): the friends file in the
 # prefix's %APPDATA% names the player and the row is drawn in bold (more ink than before); a
-# right click on the second row marks that player and a second one unmarks it; «Только друзья» from the keyboard (F10, Left twice to «Друзья», its first item) leaves one
+# right click on the second row marks that player and a second one unmarks it; the same menu
+# sorts by karma from the keyboard; «Только друзья» from the keyboard (F10, Left twice to «Друзья», its first item) leaves one
 # row. The second run starts with both kept: a page without the friend shows no row; the
 # next page, held back by the server until another window is in front, brings the friend
 # back: one row, a balloon from the notification area, and the window stays behind. The
@@ -155,6 +156,17 @@ wait_for 50 friends_in_file 2 || fail "a right click on the second row did not a
 right_click_second_row
 wait_for 50 friends_in_file 1 || fail "a second right click on the second row did not remove the friend"
 focus "$window"
+
+# The keyboard sorts from the same menu: «Сортировать по», «Карма» reorders the list as a header click does.
+shoot_window "$work/unsorted.png"
+xdotool key shift+F10
+sleep 0.5
+xdotool key Down Down Right
+sleep 0.3
+import -window root "$out/win-row-menu.png"
+xdotool key Down Return
+reordered() { shoot_window "$work/sorted.png" && ! compare -metric AE "$work/unsorted.png" "$work/sorted.png" null: 2>/dev/null; }
+wait_for 50 reordered || fail "«Сортировать по», «Карма» did not reorder the list"
 
 xdotool key F10 Left Left Down Return
 one_row() { shoot_window "$work/only.png" && [ "$(rest_ink "$work/only.png")" -eq 0 ] && [ "$(first_row_ink "$work/only.png")" -gt 0 ]; }
