@@ -38,8 +38,16 @@ std::wstring WindowText(HWND window) {
 
 } // namespace
 
-FriendsDialog::FriendsDialog(window::WindowState& state, HFONT font, UINT dpi)
-    : m_state(state), m_font(font), m_dpi(dpi) {}
+// A copy of the window's font: the window makes a new one when its scale changes, while the dialog is open too.
+FriendsDialog::FriendsDialog(window::WindowState& state, HFONT font, UINT dpi) : m_state(state), m_dpi(dpi) {
+    LOGFONTW shape = {};
+    GetObjectW(font, sizeof shape, &shape);
+    m_font = CreateFontIndirectW(&shape);
+}
+
+FriendsDialog::~FriendsDialog() {
+    if (m_font != nullptr) DeleteObject(m_font);
+}
 
 void FriendsDialog::Run(HWND owner, window::WindowState& state, HFONT font, UINT dpi) {
     FriendsDialog dialog(state, font, dpi);

@@ -23,6 +23,9 @@ public:
 
 private:
     FriendsDialog(window::WindowState& state, HFONT font, UINT dpi);
+    ~FriendsDialog() override;
+    FriendsDialog(const FriendsDialog&) = delete;
+    FriendsDialog& operator=(const FriendsDialog&) = delete;
     static INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
@@ -36,7 +39,8 @@ private:
     int scaled(int pixels) const;
 
     window::WindowState& m_state;
-    HFONT m_font;
+    HFONT m_font = nullptr; // the dialog's own
+
     UINT m_dpi;
     HWND m_dialog = nullptr;
     HWND m_list = nullptr;
