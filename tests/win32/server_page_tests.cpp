@@ -83,11 +83,16 @@ struct Command {
     ServerPage page;
 };
 
-const std::string kRequest = "GET /status/ HTTP/1.0\r\n"
-                             "Host: 127.0.0.1\r\n"
-                             "Accept: text/html, */*\r\n"
-                             "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
-                             "\r\n";
+// The request to the test server on 127.0.0.1 at port: the Host line names the port.
+std::string Request(std::uint16_t port) {
+    return "GET /status/ HTTP/1.0\r\n"
+           "Host: 127.0.0.1:" +
+           std::to_string(port) +
+           "\r\n"
+           "Accept: text/html, */*\r\n"
+           "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
+           "\r\n";
+}
 
 struct FetchCase {
     const char* name;
@@ -116,7 +121,7 @@ TEST_P(ServerPageFetchTest, GivesThePageOrSaysWhyNot) {
         EXPECT_EQ(*page.page, c.bytes);
     }
     if (!c.answers.empty()) {
-        EXPECT_EQ(server.requests, std::vector<std::string>{kRequest});
+        EXPECT_EQ(server.requests, std::vector<std::string>{Request(port)});
     }
     // Not a measurement: a stage is never given up before the time asked.
     if (c.timeout.count() > 0 && !c.answers.empty() && c.answers[0].hold) {

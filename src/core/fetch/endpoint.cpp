@@ -159,8 +159,17 @@ ServerSetting StatusServerFromEnvironment() {
 }
 
 std::string HostHeaderText(const Endpoint& endpoint) {
-    if (endpoint.host.find(':') != std::string::npos) return "[" + endpoint.host + "]";
-    return endpoint.host;
+    const bool ipv6 = endpoint.host.find(':') != std::string::npos;
+    std::string text;
+    if (ipv6) text += '[';
+    text += endpoint.host;
+    if (ipv6) text += ']';
+    // HTTP names the port in the Host line unless it is the scheme's own, 80.
+    if (endpoint.port != 80) {
+        text += ':';
+        text += std::to_string(endpoint.port);
+    }
+    return text;
 }
 
 } // namespace varkon::fetch

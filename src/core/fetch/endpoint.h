@@ -40,7 +40,7 @@ struct ServerSetting {
 // ServerFromSetting of VARKON_STATUS_SERVER, with the complaint when its value is malformed.
 ServerSetting StatusServerFromEnvironment();
 
-// "host" for names and IPv4, "[host]" for an IPv6 literal: the form used in the Host header.
+// The Host header's value: "host" for names and IPv4, "[host]" for an IPv6 literal, then ":port" unless the port is 80.
 std::string HostHeaderText(const Endpoint& endpoint);
 
 } // namespace varkon::fetch

@@ -187,11 +187,29 @@ INSTANTIATE_TEST_SUITE_P(Values, StatusServerFromEnvironmentTest, ::testing::Val
                              return std::string(info.param.name);
                          });
 
-TEST(HostHeaderText, BracketsIpv6Literals) {
-    EXPECT_EQ(HostHeaderText({"varkon.example", 80}), "varkon.example");
-    EXPECT_EQ(HostHeaderText({"127.0.0.1", 8080}), "127.0.0.1");
-    EXPECT_EQ(HostHeaderText({"::1", 8080}), "[::1]");
+struct HostHeaderCase {
+    const char* name;
+    Endpoint server;
+    const char* expected;
+    friend void PrintTo(const HostHeaderCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HostHeaderTextTest : public ::testing::TestWithParam<HostHeaderCase> {};
+
+// The port is named unless it is 80, and an IPv6 literal keeps its brackets before it.
+TEST_P(HostHeaderTextTest, NamesThePortUnlessItIs80) {
+    EXPECT_EQ(HostHeaderText(GetParam().server), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, HostHeaderTextTest,
+                         ::testing::Values(HostHeaderCase{"NameOnPort80", {"varkon.example", 80}, "varkon.example"},
+                                           HostHeaderCase{"NameOnPort81", {"varkon.example", 81}, "varkon.example:81"},
+                                           HostHeaderCase{"Ipv4OnPort8080", {"127.0.0.1", 8080}, "127.0.0.1:8080"},
+                                           HostHeaderCase{"Ipv6OnPort80", {"::1", 80}, "[::1]"},
+                                           HostHeaderCase{"Ipv6OnPort8080", {"::1", 8080}, "[::1]:8080"},
+                                           HostHeaderCase{"Port1", {"h", 1}, "h:1"},
+                                           HostHeaderCase{"Port65535", {"h", 65535}, "h:65535"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -401,7 +401,7 @@ TEST(FetchMachine, RequestAndTextsForAnIpv6Literal) {
     Recorder recorder;
     FetchMachine machine(Endpoint{"::1", 8080}, recorder, recorder);
     EXPECT_EQ(machine.requestText(), "GET /status/ HTTP/1.0\r\n"
-                                     "Host: [::1]\r\n"
+                                     "Host: [::1]:8080\r\n"
                                      "Accept: text/html, */*\r\n"
                                      "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
                                      "\r\n");

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 
 namespace varkon::fetch {
 namespace {
@@ -26,11 +28,16 @@ using testsupport::Piece;
 using testsupport::ServerOptions;
 using testsupport::TestServer;
 
-const std::string kRequest = "GET /status/ HTTP/1.0\r\n"
-                             "Host: 127.0.0.1\r\n"
-                             "Accept: text/html, */*\r\n"
-                             "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
-                             "\r\n";
+// The request to the test server on 127.0.0.1 at port: the Host line names the port.
+std::string Request(std::uint16_t port) {
+    return "GET /status/ HTTP/1.0\r\n"
+           "Host: 127.0.0.1:" +
+           std::to_string(port) +
+           "\r\n"
+           "Accept: text/html, */*\r\n"
+           "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
+           "\r\n";
+}
 
 std::string Fixture(const char* name) {
     std::ifstream file(std::string(VARKON_TEST_DATA_DIR) + "/" + name, std::ios::binary);
@@ -59,11 +66,11 @@ const std::string kStopped = "Остановлено";
 TEST(QtFetch, SendsExactlyTheRequestBytesOnce) {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
     FetchProbe probe(Local(server));
-    EXPECT_EQ(probe.fetch.requestText(), kRequest);
+    EXPECT_EQ(probe.fetch.requestText(), Request(server.port()));
     probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], kRequest);
+    EXPECT_EQ(server.requests()[0], Request(server.port()));
 }
 
 TEST(QtFetch, StatusTextsAreUtf8Bytes) {
@@ -88,7 +95,8 @@ TEST(QtFetch, FetchesFromAnIpv6Literal) {
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{"Соединение в ::1 ...", "Соединение с ::1 (::1) установлено",
                                                         "Прием данных с ::1 (::1) -> 2 байт", kDone}));
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_NE(server.requests()[0].find("\r\nHost: [::1]\r\n"), std::string::npos) << server.requests()[0];
+    EXPECT_NE(server.requests()[0].find("\r\nHost: [::1]:" + std::to_string(server.port()) + "\r\n"), std::string::npos)
+        << server.requests()[0];
     ASSERT_EQ(probe.pages.size(), 1u);
     EXPECT_EQ(probe.pages[0], "ab");
 }
@@ -144,7 +152,7 @@ TEST(QtFetch, TwoFetchesInARowCarryNothingOver) {
     ASSERT_TRUE(RunUntil([&] { return probe.pages.size() == 2; }));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"first page", "second"}));
     EXPECT_EQ(probe.starts, 2);
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{kRequest, kRequest}));
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{Request(server.port()), Request(server.port())}));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), Receiving(10), kDone, Connecting(),
                                                         Connected(), Receiving(6), kDone}));
 }
@@ -278,7 +286,7 @@ TEST(QtFetch, RefreshAtTheStartOfAConnectLeavesOneConnection) {
               (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(), Receiving(4), kDone}));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
     const auto requests = server.requests();
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), kRequest), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), Request(server.port())), 1);
 }
 
 // The server keeps its listen queue full, so connection attempts stay pending; refresh
@@ -302,7 +310,7 @@ TEST(QtFetch, RefreshWhileConnectingLeavesOneConnection) {
               (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(), Receiving(4), kDone}));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
     const auto requests = server.requests();
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), kRequest), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), Request(server.port())), 1);
 }
 
 // A server that never stops sending: the fetch stops itself at 256 MiB as a user stop
