@@ -15,6 +15,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,40 @@ const std::string kReceivingTail = " байт";
 const std::string kDone = "Все";
 const std::string kStopped = "Остановлено";
 const std::string kLookupFailed = "Windows socket error: Host not found (11001), on API 'ASync Lookup'";
+
+const std::string kCutShort = "the answer was cut short: ";
+
+// The cut-short text an answer must get, read here by HTTP's rules: a head that starts with "HTTP/" and ends at
+// the first empty line, a "Content-Length:" line in it (any case) with digits alone between blanks, and fewer
+// body bytes than it says; "" when the answer is whole by them.
+std::string CutShortText(const std::string& answer) {
+    if (answer.rfind("HTTP/", 0) != 0) return {};
+    std::size_t lineStart = 0;
+    std::string declared;
+    for (;;) {
+        const std::size_t lineEnd = answer.find('\n', lineStart);
+        if (lineEnd == std::string::npos || lineEnd >= 65536) return {};
+        std::string line = answer.substr(lineStart, lineEnd - lineStart);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() && lineStart > 0) {
+            if (declared.empty()) return {};
+            const std::size_t body = answer.size() - (lineEnd + 1);
+            const unsigned long long length = std::stoull(declared);
+            if (body >= length) return {};
+            return kCutShort + std::to_string(body) + " of " + std::to_string(length) + " bytes";
+        }
+        std::string name = line.substr(0, 15);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (declared.empty() && name == "content-length:") {
+            std::string value = line.substr(15);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+            if (!value.empty() && value.size() <= 18 && value.find_first_not_of("0123456789") == std::string::npos)
+                declared = value;
+        }
+        lineStart = lineEnd + 1;
+    }
+}
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -252,8 +287,10 @@ private:
         Check(page == m_shown, "the page differs from what the data texts counted");
         Check(m_fetch.pageBuffer().empty(), "the page buffer not emptied when the page is handed over");
         const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
-        if (!m_lookupEnding && connection.closedByServer && !connection.reset && connection.sendFailure == 0)
+        if (!m_lookupEnding && connection.closedByServer && !connection.reset && connection.sendFailure == 0) {
             Check(page == connection.sent, "the server closed but the page misses some of its bytes");
+            Check(CutShortText(page).empty(), "an answer cut short handed over as a page");
+        }
         m_pageSeen = true;
         m_expectedBuffer.clear();
     }
@@ -262,9 +299,13 @@ private:
         Check(!m_abandoned, "an end after the program's end");
         Check(m_running, "an end without a start");
         Check(!m_fetch.isConnected(), "an end while connected");
+        // An answer whose head declares a longer body than came is held back, and its error follows.
+        const bool heldBack = m_phase == Phase::Closing && !m_pageSeen && !m_shown.empty();
         if (m_phase == Phase::Closing)
-            Check(m_pageSeen == !m_shown.empty(), "the page handed over without bytes or held back with them");
-        m_errorDue = m_lookupEnding || m_phase == Phase::Opening || m_phase == Phase::Connecting;
+            Check(m_pageSeen == !m_shown.empty() || (heldBack && m_shown.rfind("HTTP/", 0) == 0),
+                  "the page handed over without bytes or held back with them");
+        m_errorDue = m_lookupEnding || m_phase == Phase::Opening || m_phase == Phase::Connecting || heldBack;
+        if (heldBack) m_expectedBuffer.clear();
         m_endedFrom = m_lookupEnding ? Phase::Opening : m_phase;
         m_lookupEnding = false;
         m_running = false;
@@ -286,6 +327,12 @@ private:
             break;
         case Phase::Closing: {
             const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
+            if (message.rfind(kCutShort, 0) == 0) {
+                Check(connection.closedByServer && !connection.reset && connection.sendFailure == 0 && !m_pageSeen &&
+                          message == CutShortText(m_shown),
+                      "an answer cut short without a head declaring more, or with another count");
+                break;
+            }
             const bool head = message.rfind("Windows socket error: ", 0) == 0;
             const bool recvReset = EndsWith(message, " (10054), on API 'recv'") && connection.reset;
             const bool sendFailed = (EndsWith(message, " (10054), on API 'send'") && connection.sendFailure == 10054) ||

@@ -112,6 +112,8 @@ struct HandOverPage {
 // For the front end: show this error (UTF-8); always the last action of an event. May run a nested event loop.
 struct ReportError {
     std::string text;
+    // The window's own form of text (Russian) where the window says it otherwise; empty: the window shows text.
+    std::string windowText{};
 };
 // For the front end: the running fetch has ended (once per start; a start that gives up a pending one carries it on).
 struct FetchEnded {};

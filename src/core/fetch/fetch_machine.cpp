@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/fetch/fetch_machine.h"
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -48,7 +49,7 @@ void FetchMachine::handle(const FetchEvent& event) {
             else if constexpr (std::is_same_v<E, event::Received>)
                 received(e);
             else if constexpr (std::is_same_v<E, event::PeerClosed>) {
-                if (counts(e.attempt, Stage::Receiving)) finishTransfer(nullptr);
+                if (counts(e.attempt, Stage::Receiving)) peerClosed();
             } else if constexpr (std::is_same_v<E, event::CallFailed>) {
                 if (!counts(e.attempt, Stage::Receiving)) return;
                 const std::string error = WindowsSocketErrorText(e.message, e.code, OperationName(e.operation));
@@ -154,6 +155,7 @@ void FetchMachine::connected(const event::Connected& made) {
     // The text first, then the received bytes are emptied: until the connection is made it keeps a stopped transfer's bytes.
     const bool current = say(action::ShowStatus{ConnectedText(m_server.host, m_peerAddress)});
     m_pageBuffer.clear();
+    m_head.clear();
     if (!current || !startTimer()) return;
     say(action::Send{m_attempt, m_request});
 }
@@ -180,8 +182,26 @@ void FetchMachine::received(const event::Received& bytes) {
     }
     ++m_epoch;
     m_pageBuffer.append(bytes.bytes);
+    m_head.take(bytes.bytes);
     if (!say(action::ShowStatus{ReceivingText(m_server.host, m_peerAddress, m_pageBuffer.size())})) return;
     startTimer();
+}
+
+// The server closed: the answer is whole unless its head declared a longer body than came. A body cut short is
+// no page: "Все", the received bytes dropped, the end, then the error.
+void FetchMachine::peerClosed() {
+    const std::optional<std::uint64_t> declared = m_head.declaredLength();
+    const std::uint64_t body = m_pageBuffer.size() - m_head.headBytes();
+    if (!declared || body >= *declared) {
+        finishTransfer(nullptr);
+        return;
+    }
+    leave();
+    m_pageBuffer.clear();
+    if (!say(action::Close{m_attempt}) || !stopTimer()) return;
+    if (!say(action::ShowStatus{DoneText()})) return;
+    if (!say(action::FetchEnded{})) return;
+    say(action::ReportError{CutShortText(body, *declared), CutShortWindowText(body, *declared)});
 }
 
 // The attempt ended by the server, a failed call or a failed lookup: "Все", the page when there is one, the end, then the error if any.

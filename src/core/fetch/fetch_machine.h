@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/fetch/answer_head.h"
 #include "core/fetch/endpoint.h"
 #include "core/fetch/fetch_events.h"
 
@@ -13,7 +14,8 @@ namespace varkon::fetch {
 
 // The rules of the status fetch, free of any system: one HTTP/1.0 exchange per start with the
 // status server (look the host up, connect, send the request, collect everything until the
-// server closes, hand the bytes over), the status text of every stage, the refresh/stop
+// server closes, hand the bytes over; an answer whose head declares a Content-Length that the
+// body falls short of when the server closes is a failure and hands nothing over), the status text of every stage, the refresh/stop
 // command, the 256 MiB bound, the error texts, the optional time-out per waiting stage (never
 // given up before the time asked, however early a timer fires), and the promises at the end:
 // exactly one FetchEnded per start, a page handed over once, nothing at all after GiveUp.
@@ -69,6 +71,7 @@ private:
     void connectFailed(const event::ConnectFailed& failed);
     void received(const event::Received& bytes);
     void finishTransfer(const std::string* error);
+    void peerClosed();
     void timedOut();
     bool counts(Attempt attempt, Stage stage) const;
     void leave();
@@ -92,6 +95,8 @@ private:
     Stage m_stage = Stage::Idle;
     Attempt m_attempt = 0;
     std::string m_pageBuffer;
+    // The received answer's head, for the length it declares.
+    AnswerHead m_head;
     std::string m_peerAddress;
     bool m_stoppedByUser = false;
     bool m_givenUp = false;

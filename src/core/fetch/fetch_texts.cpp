@@ -57,6 +57,14 @@ std::string PageTooLargeText() {
     return "Ответ сервера больше 256 МиБ, прием данных остановлен";
 }
 
+std::string CutShortText(std::uint64_t received, std::uint64_t declared) {
+    return "the answer was cut short: " + std::to_string(received) + " of " + std::to_string(declared) + " bytes";
+}
+
+std::string CutShortWindowText(std::uint64_t received, std::uint64_t declared) {
+    return "Ответ сервера оборван: получено " + std::to_string(received) + " из " + std::to_string(declared) + " байт";
+}
+
 std::string TimeoutText(WaitStage stage, const Endpoint& server, std::chrono::seconds timeout) {
     const std::string where = server.host + " port " + std::to_string(server.port);
     const std::string after = " in " + std::to_string(timeout.count()) + " s";

@@ -4,6 +4,7 @@
 #include "core/fetch/endpoint.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,12 @@ std::string AsyncSocketErrorText(int code);
 
 // The error text shown when a server's answer passes the page bound of 256 MiB.
 std::string PageTooLargeText();
+
+// "the answer was cut short: RECEIVED of DECLARED bytes": the server closed before the body's declared length arrived.
+std::string CutShortText(std::uint64_t received, std::uint64_t declared);
+
+// The window's form of CutShortText: "Ответ сервера оборван: получено RECEIVED из DECLARED байт".
+std::string CutShortWindowText(std::uint64_t received, std::uint64_t declared);
 
 // The error text of a fetch given up after waiting timeout in a stage, e.g. "no answer to the connection attempt to 127.0.0.1 port 8080 in 5 s".
 std::string TimeoutText(WaitStage stage, const Endpoint& server, std::chrono::seconds timeout);

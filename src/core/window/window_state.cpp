@@ -330,13 +330,15 @@ void WindowState::carryOut(const fetch::FetchAction& action) {
                 m_fetchRunning = false;
                 m_lastFetchEnded = m_clock();
             } else if constexpr (std::is_same_v<A, fetch::action::ReportError>) {
+                // The window's own form of an error where it has one.
+                const std::string& text = a.windowText.empty() ? a.text : a.windowText;
                 // Nobody asked for a timed fetch: its failure is told without stopping the user.
                 if (m_timedFetch) {
-                    showStatus(a.text);
+                    showStatus(text);
                     return;
                 }
                 ++m_modalBoxes;
-                m_errors.reportError(a.text);
+                m_errors.reportError(text);
                 modalClosed();
             }
         },

@@ -49,7 +49,7 @@ std::string Describe(const FetchAction& action) {
             else if constexpr (std::is_same_v<A, action::HandOverPage>)
                 return "page " + a.page;
             else if constexpr (std::is_same_v<A, action::ReportError>)
-                return "error " + a.text;
+                return "error " + a.text + (a.windowText.empty() ? "" : " | " + a.windowText);
             else if constexpr (std::is_same_v<A, action::FetchEnded>)
                 return "ended";
             else if constexpr (std::is_same_v<A, action::StartTimer>)
@@ -112,6 +112,17 @@ const Step kStart{RefreshOrStop{}, {"starting", "look up #1 status.test"}};
 const Step kFound{LookupDone{1, "192.0.2.10"}, {kConnecting, "connect #1 192.0.2.10 port 80"}};
 const Step kMade{Connected{1, "192.0.2.10"}, {kConnected, "send #1 " + kRequest}};
 
+// A head that declares a 10-byte body, 39 bytes long.
+const std::string kHead10 = "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n";
+// Received events only view their bytes: the answers the cases send live here.
+const std::string kCutAnswer = kHead10 + "abcd";
+const std::string kWholeAnswer = kHead10 + "0123456789";
+const std::string kLongerAnswer = kHead10 + "0123456789ab";
+const std::string kHeadStart = kHead10.substr(0, 34);
+const std::string kHeadEnd = kHead10.substr(34);
+const std::string kCutShort = "error the answer was cut short: 4 of 10 bytes | "
+                              "Ответ сервера оборван: получено 4 из 10 байт";
+
 INSTANTIATE_TEST_SUITE_P(
     Schedules, FetchScheduleTest,
     ::testing::Values(
@@ -125,6 +136,74 @@ INSTANTIATE_TEST_SUITE_P(
                       {Received{1, "<tr >"}, {Receiving(11)}},
                       {PeerClosed{1}, {"close #1", kDone, "page <html><tr >", "ended"}},
                       {PeerClosed{1}, {}}}},
+        ScheduleCase{"BodyShorterThanDeclaredIsAFailure",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, kCutAnswer}, {Receiving(43)}},
+                      {PeerClosed{1}, {"close #1", kDone, "ended", kCutShort}}}},
+        ScheduleCase{"HeadInPiecesSplitInsideTheLength",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, kHeadStart}, {Receiving(34)}},
+                      {Received{1, kHeadEnd}, {Receiving(39)}},
+                      {Received{1, "ab"}, {Receiving(41)}},
+                      {Received{1, "cd"}, {Receiving(43)}},
+                      {PeerClosed{1}, {"close #1", kDone, "ended", kCutShort}}}},
+        ScheduleCase{"DeclaredBodyWholeIsAPage",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, kWholeAnswer}, {Receiving(49)}},
+                      {PeerClosed{1}, {"close #1", kDone, "page " + kWholeAnswer, "ended"}}}},
+        ScheduleCase{"BodyLongerThanDeclaredIsAPage",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, kLongerAnswer}, {Receiving(51)}},
+                      {PeerClosed{1}, {"close #1", kDone, "page " + kLongerAnswer, "ended"}}}},
+        ScheduleCase{"NoDeclaredLengthTheCloseEndsThePage",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, "HTTP/1.0 200 OK\r\n\r\nab"}, {Receiving(21)}},
+                      {PeerClosed{1}, {"close #1", kDone, "page HTTP/1.0 200 OK\r\n\r\nab", "ended"}}}},
+        ScheduleCase{"HeadNeverEndedTheCloseEndsThePage",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n"}, {Receiving(37)}},
+                      {PeerClosed{1}, {"close #1", kDone, "page HTTP/1.0 200 OK\r\nContent-Length: 10\r\n", "ended"}}}},
+        ScheduleCase{"CutShortBytesAreNotHandedOverLater",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, kCutAnswer}, {Receiving(43)}},
+                      {PeerClosed{1}, {"close #1", kDone, "ended", kCutShort}},
+                      {RefreshOrStop{}, {"starting", "look up #2 status.test"}},
+                      {LookupFailed{2, "Host not found"},
+                       {"close #2", kDone, "ended",
+                        "error Windows socket error: Host not found (11001), on API 'ASync Lookup'"}}}},
+        ScheduleCase{"EachConnectionReadsItsOwnHead",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, kWholeAnswer}, {Receiving(49)}},
+                      {PeerClosed{1}, {"close #1", kDone, "page " + kWholeAnswer, "ended"}},
+                      {RefreshOrStop{}, {"starting", "look up #2 status.test"}},
+                      {LookupDone{2, "192.0.2.10"}, {kConnecting, "connect #2 192.0.2.10 port 80"}},
+                      {Connected{2, "192.0.2.10"}, {kConnected, "send #2 " + kRequest}},
+                      {Received{2, "abcd"}, {Receiving(4)}},
+                      {PeerClosed{2}, {"close #2", kDone, "page abcd", "ended"}}}},
         ScheduleCase{"ServerSentNothing", 0, {kStart, kFound, kMade, {PeerClosed{1}, {"close #1", kDone, "ended"}}}},
         ScheduleCase{"StopDuringTheTransfer",
                      0,

@@ -53,6 +53,15 @@ TEST(StatusTexts, AreUtf8Bytes) {
               "\xD0\x9E\xD1\x81\xD1\x82\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBE");
 }
 
+TEST(CutShortText, NamesWhatCameOfWhatWasDeclared) {
+    EXPECT_EQ(CutShortText(0, 1), "the answer was cut short: 0 of 1 bytes");
+    EXPECT_EQ(CutShortText(123456789012, 123456789013), "the answer was cut short: 123456789012 of 123456789013 bytes");
+    EXPECT_EQ(CutShortWindowText(4, 10), "\xD0\x9E\xD1\x82\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x81\xD0\xB5\xD1\x80\xD0\xB2"
+                                         "\xD0\xB5\xD1\x80\xD0\xB0 \xD0\xBE\xD0\xB1\xD0\xBE\xD1\x80\xD0\xB2\xD0\xB0"
+                                         "\xD0\xBD: \xD0\xBF\xD0\xBE\xD0\xBB\xD1\x83\xD1\x87\xD0\xB5\xD0\xBD\xD0\xBE"
+                                         " 4 \xD0\xB8\xD0\xB7 10 \xD0\xB1\xD0\xB0\xD0\xB9\xD1\x82");
+}
+
 struct TimeoutCase {
     const char* name;
     WaitStage stage;

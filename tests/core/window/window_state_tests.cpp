@@ -243,9 +243,11 @@ TEST(WindowState, AnErrorGoesToTheReporterAndTheOtherActionsAreNotShown) {
     RecordingView view(state);
     state.addView(&view);
     state.carryOut(action::ReportError{"refused"});
+    state.carryOut(action::ReportError{"cut short", "оборван"});
     state.carryOut(action::FetchEnded{});
     state.carryOut(action::Close{1});
-    EXPECT_EQ(errors.reported, (std::vector<std::string>{"refused"}));
+    EXPECT_EQ(errors.reported, (std::vector<std::string>{"refused", "оборван"}))
+        << "an error with a window's own form is shown in it";
     EXPECT_TRUE(view.told.empty());
 }
 
