@@ -178,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "",
                                   1,
                                   "varkon-players: Windows socket error: *"},
+                      // A page cut short of its declared length is not the whole list, whatever rows it holds.
+                      FailureCase{"AnswerCutShort",
+                                  {ConnectionScript{true,
+                                                    {Piece{"HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n"
+                                                           "<table><tr ><td>Bob</td><td>1</td><td>2</td><td>3</td>"
+                                                           "<td></td></tr></table>"}},
+                                                    Ending::Close}},
+                                  "",
+                                  1,
+                                  "varkon-players: the answer was cut short: 76 of 200 bytes\n"},
                       FailureCase{"InvalidServerSetting",
                                   {},
                                   "127.0.0.1:http",

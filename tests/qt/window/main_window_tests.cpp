@@ -353,6 +353,23 @@ TEST_F(FormTest, AnAnswerWithNoPlayerTableKeepsTheList) {
     EXPECT_TRUE(m_errors.messages.empty());
 }
 
+// An answer cut short of its declared length is a failure: the box says so in Russian and the list stays.
+TEST_F(FormTest, AnAnswerCutShortKeepsTheListAndSaysSo) {
+    m_server = std::make_unique<TestServer>(std::vector<ConnectionScript>{
+        {true, {{kFourPlayersPage}}, Ending::Close},
+        {true, {{"HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\n" + kFourPlayersPage}}, Ending::Close}});
+    Open(m_server->port());
+    QTest::keyClick(m_list, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_count->text() == QStringLiteral("4"); }, 5000));
+    QTest::keyClick(m_list, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_errors.messages.empty(); }, 5000));
+    const std::string body = std::to_string(kFourPlayersPage.size());
+    EXPECT_EQ(m_errors.messages,
+              (std::vector<std::string>{"Ответ сервера оборван: получено " + body + " из 9000 байт"}));
+    EXPECT_EQ(Names(), (std::vector<QString>{"Mark", "Emma", "ARTHUR", "Вархан"}));
+    EXPECT_EQ(m_count->text(), QStringLiteral("4"));
+}
+
 TEST_F(FormTest, ShadingFromPixelsWhiteFirstAndFollowsSort) {
     OpenWithPlayers();
     const QColor white(0xFF, 0xFF, 0xFF);
