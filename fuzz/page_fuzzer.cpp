@@ -10,6 +10,7 @@
 
 #include "core/list/list_rules.h"
 #include "core/players/page_parser.h"
+#include "core/players/page_stream.h"
 #include "core/players/player_table.h"
 #include "core/text/codepage1251.h"
 #include "core/text/number_text.h"
@@ -224,13 +225,25 @@ PlayerTable RawTable(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    const PlayerTable stats = players::ParsePage(input);
+    bool holdsTable = false;
+    const PlayerTable stats = players::ParsePage(input, nullptr, &holdsTable);
     CheckTable(stats);
     Check(SameTable(stats, players::ParsePage(players::LongestLine(input))),
           "the lines around the longest line changed the table");
     if (size <= kLiteralLimit)
         Check(SameTable(stats, varkon::reference::LiteralParsePage(input)),
               "the table differs from the literal rules' table");
+
+    // The same bytes as they would arrive from the network, in pieces whose sizes the input's own bytes choose.
+    players::PageStream stream;
+    for (std::size_t at = 0, k = 0; at < size; ++k) {
+        const std::size_t piece = std::min<std::size_t>(size - at, 1 + data[k % size] % 23);
+        stream.append(input.substr(at, piece));
+        at += piece;
+    }
+    bool streamHoldsTable = !holdsTable;
+    Check(SameTable(stats, stream.finish(&streamHoldsTable)), "the table read piece by piece differs");
+    Check(streamHoldsTable == holdsTable, "reading piece by piece changed whether the answer holds a table");
 
     CheckInteger(input);
     for (std::size_t start = 0; start < std::min<std::size_t>(size, 32); ++start)

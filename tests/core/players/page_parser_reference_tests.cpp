@@ -2,12 +2,14 @@
 // The page parser works on offsets and views for speed; this checks it byte for byte against the page
 // rules carried out literally (1-based positions, copies, and removal from the front of the text).
 #include "core/players/page_parser.h"
+#include "core/players/page_stream.h"
 #include "core/players/player_table.h"
 #include "literal_page_rules.h"
 #include "page_generator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,17 @@ std::string Difference(const PlayerTable& actual, const PlayerTable& expected) {
                    std::string(e.name) + "'";
     }
     return {};
+}
+
+// The table of page read as it would arrive from the network, in pieces of random sizes up to most bytes.
+PlayerTable StreamedTable(std::string_view page, std::mt19937& random, std::size_t most) {
+    varkon::players::PageStream stream;
+    while (!page.empty()) {
+        const std::size_t piece = std::min<std::size_t>(page.size(), 1 + random() % most);
+        stream.append(page.substr(0, piece));
+        page.remove_prefix(piece);
+    }
+    return stream.finish();
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -104,13 +117,17 @@ TEST(LiteralNextCell, TakesFiveCellsInOrder) {
 }
 
 TEST(PageParserReference, SavedPages) {
+    std::mt19937 random(2718);
     std::size_t pages = 0;
     for (const char* dir : {"/tests/data", "/data"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(VARKON_SOURCE_DIR) + dir)) {
             if (entry.path().extension() != ".raw") continue;
             const std::string page = ReadAll(entry.path());
-            EXPECT_EQ(Difference(varkon::players::ParsePage(page), varkon::reference::LiteralParsePage(page)), "")
-                << entry.path();
+            const PlayerTable expected = varkon::reference::LiteralParsePage(page);
+            EXPECT_EQ(Difference(varkon::players::ParsePage(page), expected), "") << entry.path();
+            for (const std::size_t most : {std::size_t(1), std::size_t(5), std::size_t(700), std::size_t(70000)})
+                EXPECT_EQ(Difference(StreamedTable(page, random, most), expected), "")
+                    << entry.path() << ", streamed in pieces up to " << most;
             ++pages;
         }
     }
@@ -124,12 +141,15 @@ struct GeneratedCase {
 
 TEST(PageParserReference, GeneratedPages) {
     const GeneratedCase cases[] = {{0, 1}, {1, 2}, {37, 3}, {300, varkon::tools::kDefaultPageSeed}, {2000, 5}};
+    std::mt19937 random(31415);
     for (const GeneratedCase& c : cases) {
         const std::string page = varkon::tools::GenerateStatusPage(c.players, c.seed);
         const PlayerTable stats = varkon::players::ParsePage(page);
         EXPECT_EQ(stats.size(), c.players);
-        EXPECT_EQ(Difference(stats, varkon::reference::LiteralParsePage(page)), "")
-            << c.players << " players, seed " << c.seed;
+        const PlayerTable expected = varkon::reference::LiteralParsePage(page);
+        EXPECT_EQ(Difference(stats, expected), "") << c.players << " players, seed " << c.seed;
+        EXPECT_EQ(Difference(StreamedTable(page, random, 3000), expected), "")
+            << c.players << " players, seed " << c.seed << ", streamed";
     }
 }
 
@@ -179,10 +199,14 @@ std::string RandomText(std::mt19937& random, std::size_t pieces) {
 
 TEST(PageParserReference, RandomPieces) {
     std::mt19937 random(12345);
+    std::mt19937 cuts(777);
     for (int round = 0; round < 3000; ++round) {
         const std::string text = RandomText(random, 1 + random() % 80);
-        ASSERT_EQ(Difference(varkon::players::ParsePage(text), varkon::reference::LiteralParsePage(text)), "")
+        const PlayerTable expected = varkon::reference::LiteralParsePage(text);
+        ASSERT_EQ(Difference(varkon::players::ParsePage(text), expected), "")
             << "round " << round << ": " << testing::PrintToString(text);
+        ASSERT_EQ(Difference(StreamedTable(text, cuts, 1 + cuts() % 40), expected), "")
+            << "round " << round << ", streamed: " << testing::PrintToString(text);
         ASSERT_EQ(varkon::players::StripTags(text), varkon::reference::LiteralStripTags(text))
             << testing::PrintToString(text);
         ASSERT_EQ(std::string(varkon::players::LongestLine(text)), varkon::reference::LiteralLongestLine(text))
@@ -193,6 +217,7 @@ TEST(PageParserReference, RandomPieces) {
 TEST(PageParserReference, DamagedSamplePages) {
     const std::string sample = varkon::tools::GenerateStatusPage(120, 77);
     std::mt19937 random(54321);
+    std::mt19937 cuts(888);
     for (int round = 0; round < 200; ++round) {
         std::string page = sample;
         for (int edit = 0; edit < 4; ++edit) {
@@ -202,8 +227,10 @@ TEST(PageParserReference, DamagedSamplePages) {
             else
                 page.erase(at, random() % 6);
         }
-        ASSERT_EQ(Difference(varkon::players::ParsePage(page), varkon::reference::LiteralParsePage(page)), "")
-            << "round " << round;
+        const PlayerTable expected = varkon::reference::LiteralParsePage(page);
+        ASSERT_EQ(Difference(varkon::players::ParsePage(page), expected), "") << "round " << round;
+        ASSERT_EQ(Difference(StreamedTable(page, cuts, 1 + cuts() % 500), expected), "")
+            << "round " << round << ", streamed";
     }
 }
 
