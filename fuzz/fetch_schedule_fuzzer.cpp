@@ -6,12 +6,15 @@
 // command inside the connecting text, the program's end and an error box whose modal loop
 // handles more events come at any point. The network is a script in place of the
 // connection's adapter; no socket and no event loop is involved. After every step and at
-// every action it checks what the fetch promises, and stops on the first broken promise.
+// every action it checks what the fetch promises, and stops on the first broken promise; a
+// handed-over table must be the one the page rules give for the bytes, read whole.
 
+#include "received_bytes.h"
 #include "scripted_network.h"
 
 #include "core/fetch/endpoint.h"
 #include "core/fetch/fetch_machine.h"
+#include "core/players/page_parser.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -52,6 +55,20 @@ const std::string kStopped = "Остановлено";
 const std::string kLookupFailed = "Windows socket error: Host not found (11001), on API 'ASync Lookup'";
 
 const std::string kCutShort = "the answer was cut short: ";
+
+// Whether two tables hold the same players, field for field.
+bool SameTable(const varkon::players::PlayerTable& a, const varkon::players::PlayerTable& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = a[i];
+        const auto y = b[i];
+        if (x.name != y.name || x.nameLower != y.nameLower || x.karma != y.karma || x.kills != y.kills ||
+            x.fame != y.fame || x.karmaText != y.karmaText || x.killsText != y.killsText || x.fameText != y.fameText ||
+            x.guild != y.guild)
+            return false;
+    }
+    return true;
+}
 
 // The cut-short text an answer must get, read here by HTTP's rules: a head that starts with "HTTP/" and ends at
 // the first empty line, a "Content-Length:" line in it (any case) with digits alone between blanks, and fewer
@@ -94,9 +111,10 @@ enum class Phase { Idle, Opening, Connecting, Receiving, Closing, Stopped };
 
 class Schedule : public varkon::fetch::ActionSink {
 public:
-    explicit Schedule(FuzzedDataProvider& input) : m_input(input), m_fetch(Endpoint{kHost, 80}, m_network, *this) {
+    explicit Schedule(FuzzedDataProvider& input)
+        : m_input(input), m_fetch(Endpoint{kHost, 80}, m_network, *this), m_received(m_fetch) {
         m_network.setAddress(kAddress);
-        m_network.setEventSink(&m_fetch);
+        m_network.setEventSink(&m_received);
     }
 
     void run() {
@@ -119,7 +137,7 @@ private:
                 else if constexpr (std::is_same_v<A, action::ShowStatus>)
                     onStatus(a.text);
                 else if constexpr (std::is_same_v<A, action::HandOverPage>)
-                    onPage(a.page);
+                    onPage(a);
                 else if constexpr (std::is_same_v<A, action::FetchEnded>)
                     onEnded();
                 else if constexpr (std::is_same_v<A, action::ReportError>)
@@ -189,9 +207,9 @@ private:
     void checkState() {
         Check(m_network.openConnections() <= 1, "more than one connection open");
         Check(m_network.timerActions() == 0, "a timer without a time-out");
-        Check(m_fetch.pageBuffer().size() <= FetchMachine::kMaxPageBytes, "the page buffer passed its bound");
-        Check(m_fetch.pageBuffer() == m_expectedBuffer,
-              "the page buffer changed without a data text or was not emptied");
+        Check(m_fetch.receivedBytes() <= FetchMachine::kMaxPageBytes, "the received bytes passed their bound");
+        Check(m_fetch.receivedBytes() == m_expectedBuffer.size(),
+              "the received bytes changed without a data text or were not emptied");
         Check(!m_errorDue, "the fetch ended on a failure that was never shown");
         if (m_abandoned) {
             Check(!m_fetch.isConnected() && !m_fetch.isConnecting(), "a connection after the program's end");
@@ -244,13 +262,14 @@ private:
             Check(m_phase == Phase::Receiving, "a data text outside the receiving stage");
             const std::string number =
                 text.substr(kReceivingHead.size(), text.size() - kReceivingHead.size() - kReceivingTail.size());
-            Check(number == std::to_string(m_fetch.pageBuffer().size()),
-                  "the data text does not show the page buffer's length");
-            Check(m_fetch.pageBuffer().size() > m_shown.size(), "a data text without new bytes");
+            Check(number == std::to_string(m_fetch.receivedBytes()),
+                  "the data text does not show the number of received bytes");
+            Check(m_fetch.receivedBytes() > m_shown.size(), "a data text without new bytes");
             const std::string& sent = m_network.connections()[m_countedIndex].sent;
-            Check(m_fetch.pageBuffer() == sent.substr(0, m_fetch.pageBuffer().size()),
-                  "the page buffer is not what the counted connection's server sent");
-            m_shown = m_fetch.pageBuffer();
+            Check(m_received.bytes() == sent.substr(0, m_received.bytes().size()) &&
+                      m_received.bytes().size() == m_fetch.receivedBytes(),
+                  "the received bytes are not what the counted connection's server sent");
+            m_shown = m_received.bytes();
             m_expectedBuffer = m_shown;
         } else if (text == kDone) {
             Check(!m_fetch.stoppedByUser(), "\"Все\" after a stop");
@@ -279,17 +298,21 @@ private:
         }
     }
 
-    void onPage(const std::string& page) {
+    void onPage(const action::HandOverPage& page) {
         Check(!m_abandoned, "a page after the program's end");
         Check(m_phase == Phase::Closing, "a page not right after \"Все\"");
         Check(!m_pageSeen, "a page handed over twice");
-        Check(!page.empty(), "an empty page handed over");
-        Check(page == m_shown, "the page differs from what the data texts counted");
-        Check(m_fetch.pageBuffer().empty(), "the page buffer not emptied when the page is handed over");
+        Check(page.bytes > 0 && page.table, "an empty page handed over");
+        Check(page.bytes == m_shown.size(), "the page differs from what the data texts counted");
+        bool holdsTable = false;
+        const varkon::players::PlayerTable whole = varkon::players::ParsePage(m_shown, nullptr, &holdsTable);
+        Check(SameTable(*page.table, whole) && page.holdsTable == holdsTable,
+              "the table read as the bytes came differs from the table of the whole page");
+        Check(m_fetch.receivedBytes() == 0, "the received bytes not emptied when the page is handed over");
         const ScriptedConnection& connection = m_network.connections()[m_countedIndex];
         if (!m_lookupEnding && connection.closedByServer && !connection.reset && connection.sendFailure == 0) {
-            Check(page == connection.sent, "the server closed but the page misses some of its bytes");
-            Check(CutShortText(page).empty(), "an answer cut short handed over as a page");
+            Check(m_shown == connection.sent, "the server closed but the page misses some of its bytes");
+            Check(CutShortText(m_shown).empty(), "an answer cut short handed over as a page");
         }
         m_pageSeen = true;
         m_expectedBuffer.clear();
@@ -359,6 +382,7 @@ private:
     FuzzedDataProvider& m_input;
     ScriptedNetwork m_network;
     FetchMachine m_fetch;
+    varkon::testsupport::ReceivedBytes m_received;
     Phase m_phase = Phase::Idle;
     Phase m_endedFrom = Phase::Idle;
     bool m_running = false;

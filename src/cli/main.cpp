@@ -79,23 +79,17 @@ int Watch(varkon::cli::ServerPage& server, const varkon::cli::Options& options) 
     server.catchStopSignals();
     if (options.format == OutputFormat::Tsv && !WriteOut(WatchTsvHeader())) return 1;
     PlayerWatch watch(options.filter, options.sortColumn, g_friends);
-    // Each fetch's table is written into the large blocks the last one gave back.
-    varkon::players::TableBlockCache tableBlocks;
     const auto interval = std::chrono::seconds(options.watchSeconds);
     for (long long fetches = 0; options.count == 0 || fetches < options.count; ++fetches) {
         const auto start = std::chrono::steady_clock::now();
         const std::string time = UtcTimeText(std::time(nullptr));
         varkon::fetch::FetchResult page = server.fetch(false);
         if (server.stopped()) break;
-        bool holdsTable = false;
-        varkon::players::PlayerTable stats;
-        if (page.page) {
-            stats = varkon::players::ParsePage(*page.page, &tableBlocks, &holdsTable);
-            if (!holdsTable) page.error = kNoTable;
-        }
+        const bool holdsTable = page.table && page.holdsTable;
+        if (page.table && !holdsTable) page.error = kNoTable;
         if (holdsTable) {
             std::string out;
-            for (const WatchLine& line : watch.update(stats))
+            for (const WatchLine& line : watch.update(*page.table))
                 out += options.format == OutputFormat::Json ? WatchJsonLine(time, line) : WatchTsvLine(time, line);
             if (!WriteOut(out)) return 1;
         } else {
@@ -121,13 +115,9 @@ int RunWithServer(int& argc, char** argv, const varkon::cli::Options& options) {
         status = Watch(server, options);
     } else {
         varkon::fetch::FetchResult page = server.fetch(varkon::platform::IsTerminal(stderr));
-        if (page.page) {
-            bool holdsTable = false;
-            const varkon::players::PlayerTable stats = varkon::players::ParsePage(*page.page, nullptr, &holdsTable);
-            // The table holds all it needs from the page, which goes before the output is made.
-            page.page.reset();
-            if (holdsTable) {
-                status = PrintTable(stats, options);
+        if (page.table) {
+            if (page.holdsTable) {
+                status = PrintTable(*page.table, options);
             } else {
                 Complain(kNoTable);
                 status = 1;

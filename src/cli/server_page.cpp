@@ -25,8 +25,8 @@ fetch::FetchResult ServerPage::fetch(bool showStatus) {
     });
     if (stopped()) return {};
     if (!result.error.empty())
-        result.page.reset();
-    else if (!result.page)
+        result.table.reset();
+    else if (!result.table)
         result.error = "the status server " + m_server.host + " port " + std::to_string(m_server.port) +
                        " closed the connection without sending anything";
     return result;

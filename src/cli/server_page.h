@@ -21,7 +21,7 @@ public:
     ServerPage(const ServerPage&) = delete;
     ServerPage& operator=(const ServerPage&) = delete;
 
-    // One fetch: the page, or why not (one line in UTF-8 without the program's name); showStatus writes every status text on standard error, one per line. After a stop signal: neither a page nor an error.
+    // One fetch: the page as its player table, or why not (one line in UTF-8 without the program's name); showStatus writes every status text on standard error, one per line. After a stop signal: neither a page nor an error.
     fetch::FetchResult fetch(bool showStatus);
 
     // From now on SIGINT and SIGTERM (Ctrl+C and Ctrl+Break on Windows) end fetch() and waitUntil() early instead of the program.

@@ -116,9 +116,9 @@ TEST_P(ServerPageFetchTest, GivesThePageOrSaysWhyNot) {
     std::string error = c.error;
     if (const auto at = error.find("PORT"); at != std::string::npos) error.replace(at, 4, std::to_string(port));
     EXPECT_EQ(page.error, error);
-    EXPECT_EQ(page.page.has_value(), !c.bytes.empty());
-    if (page.page) {
-        EXPECT_EQ(*page.page, c.bytes);
+    EXPECT_EQ(page.table.has_value(), !c.bytes.empty());
+    if (page.table) {
+        EXPECT_EQ(page.bytes, c.bytes.size());
     }
     if (!c.answers.empty()) {
         EXPECT_EQ(server.requests, std::vector<std::string>{Request(port)});
@@ -160,12 +160,12 @@ TEST(ServerPageTest, FetchesAgainWithTheSameObject) {
     const FetchResult first = command.page.fetch(false);
     const FetchResult second = command.page.fetch(false);
     const FetchResult third = command.page.fetch(false);
-    ASSERT_TRUE(first.page);
-    EXPECT_EQ(*first.page, "first");
-    EXPECT_FALSE(second.page);
+    ASSERT_TRUE(first.table);
+    EXPECT_EQ(first.bytes, 5U);
+    EXPECT_FALSE(second.table);
     EXPECT_NE(second.error.find("without sending anything"), std::string::npos) << second.error;
-    ASSERT_TRUE(third.page) << third.error;
-    EXPECT_EQ(*third.page, "third");
+    ASSERT_TRUE(third.table) << third.error;
+    EXPECT_EQ(third.bytes, 5U);
     EXPECT_EQ(server.requests.size(), 3U);
 }
 
@@ -219,7 +219,7 @@ private:
     if (inFetch) {
         // Without the stop the fetch would end after 5 s with "no data".
         const FetchResult page = command.page.fetch(false);
-        findings.check(!page.page, "the stopped fetch has a page");
+        findings.check(!page.table, "the stopped fetch has a page");
         findings.check(page.error.empty(), "the stopped fetch says: " + page.error);
     } else {
         findings.check(!command.page.waitUntil(start + 60s), "the wait ran to its end");
@@ -230,7 +230,7 @@ private:
     findings.check(command.page.stopped(), "not stopped after Ctrl+C");
     const auto after = Clock::now();
     const FetchResult later = command.page.fetch(false);
-    findings.check(!later.page && later.error.empty(), "a fetch after the stop gave something");
+    findings.check(!later.table && later.error.empty(), "a fetch after the stop gave something");
     findings.check(!command.page.waitUntil(Clock::now() + 60s), "a wait after the stop returned true");
     findings.check(Clock::now() - after < 4s, "a fetch or a wait after the stop did not end at once");
     findings.check(server.requests.size() <= 1, "a fetch after the stop connected");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/fetch/fetch_machine.h"
+#include "core/players/player_table.h"
 #include "loopback_listener.h"
+#include "received_bytes.h"
 #include "win32/winsock_connection.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,11 @@ public:
             [this](const auto& a) {
                 using A = std::decay_t<decltype(a)>;
                 if constexpr (std::is_same_v<A, action::ShowStatus>) statuses.push_back(a.text);
-                if constexpr (std::is_same_v<A, action::HandOverPage>) pages.push_back(a.page);
+                if constexpr (std::is_same_v<A, action::HandOverPage>) {
+                    std::string page = std::to_string(a.bytes) + " bytes, " + (a.holdsTable ? "table:" : "no table");
+                    for (const varkon::players::PlayerRecord& player : *a.table) page += " " + std::string(player.name);
+                    pages.push_back(page);
+                }
                 if constexpr (std::is_same_v<A, action::ReportError>) errors.push_back(a.text);
                 if constexpr (std::is_same_v<A, action::FetchEnded>) ++ended;
             },
@@ -82,21 +88,23 @@ TEST_F(WinsockConnectionTest, FetchesAPageSentInPiecesAndClosed) {
     varkon::win::WinsockConnection connection;
     Recorder recorder;
     FetchMachine machine({"127.0.0.1", listener.port()}, connection, recorder);
-    connection.setEventSink(&machine);
+    varkon::testsupport::ReceivedBytes received(machine);
+    connection.setEventSink(&received);
     machine.handle(varkon::fetch::event::RefreshOrStop{});
     const bool ended = PumpUntil([&] { return recorder.ended > 0; });
     server.join();
     ASSERT_TRUE(ended);
     EXPECT_EQ(request, machine.requestText());
-    ASSERT_EQ(recorder.pages.size(), 1U);
-    EXPECT_EQ(recorder.pages[0], pieces[0] + pieces[1] + pieces[2]);
+    const std::string page = pieces[0] + pieces[1] + pieces[2];
+    EXPECT_EQ(received.bytes(), page);
+    EXPECT_EQ(recorder.pages, std::vector<std::string>{std::to_string(page.size()) + " bytes, table:"});
     EXPECT_TRUE(recorder.errors.empty());
     ASSERT_GE(recorder.statuses.size(), 4U);
     EXPECT_EQ(recorder.statuses[0], "Соединение в 127.0.0.1 ...");
     EXPECT_EQ(recorder.statuses[1], "Соединение с 127.0.0.1 (127.0.0.1) установлено");
     EXPECT_EQ(recorder.statuses.back(), "Все");
     EXPECT_EQ(recorder.statuses[recorder.statuses.size() - 2],
-              "Прием данных с 127.0.0.1 (127.0.0.1) -> " + std::to_string(recorder.pages[0].size()) + " байт");
+              "Прием данных с 127.0.0.1 (127.0.0.1) -> " + std::to_string(page.size()) + " байт");
     EXPECT_FALSE(connection.isActive());
 }
 
@@ -132,7 +140,8 @@ TEST_F(WinsockConnectionTest, StoppingDuringTheTransferClosesWithoutAPage) {
     varkon::win::WinsockConnection connection;
     Recorder recorder;
     FetchMachine machine({"127.0.0.1", listener.port()}, connection, recorder);
-    connection.setEventSink(&machine);
+    varkon::testsupport::ReceivedBytes received(machine);
+    connection.setEventSink(&received);
     recorder.onAction = [&](const FetchAction& action) {
         const auto* shown = std::get_if<action::ShowStatus>(&action);
         if (shown != nullptr && shown->text.starts_with("Прием данных"))
@@ -146,7 +155,8 @@ TEST_F(WinsockConnectionTest, StoppingDuringTheTransferClosesWithoutAPage) {
     EXPECT_TRUE(recorder.errors.empty());
     EXPECT_EQ(recorder.statuses.back(), "Остановлено");
     EXPECT_EQ(afterStop, "");
-    EXPECT_EQ(machine.pageBuffer(), "partial");
+    EXPECT_EQ(received.bytes(), "partial");
+    EXPECT_EQ(machine.receivedBytes(), 7U);
 }
 
 // The adapter's own events, written down.

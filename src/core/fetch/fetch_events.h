@@ -2,9 +2,11 @@
 #pragma once
 
 #include "core/fetch/fetch_texts.h"
+#include "core/players/player_table.h"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -105,9 +107,15 @@ struct FetchStarting {
 struct ShowStatus {
     std::string text;
 };
-// For the front end: the whole response of a fetch the server ended, at least one byte.
+// For the front end: the response of a fetch the server ended, at least one byte, as its player table (read as the
+// bytes arrived, by the rule of players::ParsePage).
 struct HandOverPage {
-    std::string page;
+    // The table of the response's longest line; whoever shows it may take it.
+    std::shared_ptr<players::PlayerTable> table;
+    // Whether that line holds a player table at all (see players::ParsePage).
+    bool holdsTable = false;
+    // The response's length in bytes.
+    std::uint64_t bytes = 0;
 };
 // For the front end: show this error (UTF-8); always the last action of an event. May run a nested event loop.
 struct ReportError {

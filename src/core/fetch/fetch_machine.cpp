@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/fetch/fetch_machine.h"
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -154,7 +155,7 @@ void FetchMachine::connected(const event::Connected& made) {
     m_peerAddress = made.peerAddress;
     // The text first, then the received bytes are emptied: until the connection is made it keeps a stopped transfer's bytes.
     const bool current = say(action::ShowStatus{ConnectedText(m_server.host, m_peerAddress)});
-    m_pageBuffer.clear();
+    m_page.clear();
     m_head.clear();
     if (!current || !startTimer()) return;
     say(action::Send{m_attempt, m_request});
@@ -170,7 +171,7 @@ void FetchMachine::connectFailed(const event::ConnectFailed& failed) {
 
 void FetchMachine::received(const event::Received& bytes) {
     if (!counts(bytes.attempt, Stage::Receiving) || bytes.bytes.empty()) return;
-    if (bytes.bytes.size() > kMaxPageBytes - m_pageBuffer.size()) {
+    if (bytes.bytes.size() > kMaxPageBytes - m_page.size()) {
         // Stopped as the user stops a transfer; the bytes that would pass the bound are not kept.
         leave();
         m_stoppedByUser = true;
@@ -181,9 +182,11 @@ void FetchMachine::received(const event::Received& bytes) {
         return;
     }
     ++m_epoch;
-    m_pageBuffer.append(bytes.bytes);
     m_head.take(bytes.bytes);
-    if (!say(action::ShowStatus{ReceivingText(m_server.host, m_peerAddress, m_pageBuffer.size())})) return;
+    if (const std::optional<std::uint64_t> declared = m_head.declaredLength())
+        m_page.expect(m_head.headBytes() + *declared);
+    m_page.append(bytes.bytes);
+    if (!say(action::ShowStatus{ReceivingText(m_server.host, m_peerAddress, m_page.size())})) return;
     startTimer();
 }
 
@@ -191,13 +194,13 @@ void FetchMachine::received(const event::Received& bytes) {
 // no page: "Все", the received bytes dropped, the end, then the error.
 void FetchMachine::peerClosed() {
     const std::optional<std::uint64_t> declared = m_head.declaredLength();
-    const std::uint64_t body = m_pageBuffer.size() - m_head.headBytes();
+    const std::uint64_t body = m_page.size() - m_head.headBytes();
     if (!declared || body >= *declared) {
         finishTransfer(nullptr);
         return;
     }
     leave();
-    m_pageBuffer.clear();
+    m_page.clear();
     if (!say(action::Close{m_attempt}) || !stopTimer()) return;
     if (!say(action::ShowStatus{DoneText()})) return;
     if (!say(action::FetchEnded{})) return;
@@ -209,10 +212,11 @@ void FetchMachine::finishTransfer(const std::string* error) {
     leave();
     if (!say(action::Close{m_attempt}) || !stopTimer()) return;
     if (!say(action::ShowStatus{DoneText()})) return;
-    if (!m_pageBuffer.empty()) {
-        std::string page = std::move(m_pageBuffer);
-        m_pageBuffer.clear();
-        if (!say(action::HandOverPage{std::move(page)})) return;
+    if (m_page.size() > 0) {
+        action::HandOverPage page;
+        page.bytes = m_page.size();
+        page.table = std::make_shared<players::PlayerTable>(m_page.finish(&page.holdsTable));
+        if (!say(std::move(page))) return;
     }
     if (!say(action::FetchEnded{})) return;
     if (error) say(action::ReportError{*error});

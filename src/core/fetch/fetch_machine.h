@@ -4,17 +4,19 @@
 #include "core/fetch/answer_head.h"
 #include "core/fetch/endpoint.h"
 #include "core/fetch/fetch_events.h"
+#include "core/players/page_stream.h"
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace varkon::fetch {
 
 // The rules of the status fetch, free of any system: one HTTP/1.0 exchange per start with the
-// status server (look the host up, connect, send the request, collect everything until the
-// server closes, hand the bytes over; an answer whose head declares a Content-Length that the
+// status server (look the host up, connect, send the request, read the player table out of the
+// bytes as they arrive until the server closes, hand the table over; an answer whose head declares a Content-Length that the
 // body falls short of when the server closes is a failure and hands nothing over), the status text of every stage, the refresh/stop
 // command, the 256 MiB bound, the error texts, the optional time-out per waiting stage (never
 // given up before the time asked, however early a timer fires), and the promises at the end:
@@ -51,8 +53,8 @@ public:
     bool givenUp() const { return m_givenUp; }
     // The number of the current (or last) attempt; 0 before the first start.
     Attempt attempt() const { return m_attempt; }
-    // The bytes received in the current fetch; kept after a stop until the next connection.
-    const std::string& pageBuffer() const { return m_pageBuffer; }
+    // The number of bytes received in the current fetch; they are kept (as the table read so far) after a stop until the next connection.
+    std::uint64_t receivedBytes() const { return m_page.size(); }
     // Whether the user stopped the fetch: set by a stop (and by the size bound), cleared by a start.
     bool stoppedByUser() const { return m_stoppedByUser; }
     // The exact request bytes sent on every connection.
@@ -94,7 +96,8 @@ private:
     std::string m_request;
     Stage m_stage = Stage::Idle;
     Attempt m_attempt = 0;
-    std::string m_pageBuffer;
+    // The received bytes, read into a player table as they arrive.
+    players::PageStream m_page;
     // The received answer's head, for the length it declares.
     AnswerHead m_head;
     std::string m_peerAddress;

@@ -17,7 +17,9 @@ void FetchCollector::carryOut(const FetchAction& action) {
             if constexpr (std::is_same_v<A, action::ShowStatus>) {
                 if (m_onStatus) m_onStatus(a.text);
             } else if constexpr (std::is_same_v<A, action::HandOverPage>) {
-                m_result.page = a.page;
+                m_result.table = std::move(*a.table);
+                m_result.holdsTable = a.holdsTable;
+                m_result.bytes = a.bytes;
             } else if constexpr (std::is_same_v<A, action::ReportError>) {
                 if (m_result.error.empty()) m_result.error = a.text;
             } else if constexpr (std::is_same_v<A, action::FetchEnded>) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "core/fetch/fetch_events.h"
+#include "core/players/player_table.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,8 +13,11 @@ namespace varkon::fetch {
 
 // How one fetch ended.
 struct FetchResult {
-    std::optional<std::string> page; // the response, when the server closed after sending at least one byte
-    std::string error;               // the first error's text in UTF-8; empty when none came
+    // The response's player table, when the server closed after sending at least one byte.
+    std::optional<players::PlayerTable> table;
+    bool holdsTable = false; // whether the response's longest line holds a player table (see players::ParsePage)
+    std::uint64_t bytes = 0; // the response's length in bytes
+    std::string error;       // the first error's text in UTF-8; empty when none came
 };
 
 // Whoever shows a fetch that runs to its end without a window: the fetch's shown actions collected into a FetchResult.
@@ -22,7 +27,7 @@ public:
     explicit FetchCollector(std::function<void(const std::string& utf8)> onStatus = {},
                             std::function<void()> onEnded = {});
 
-    // ShowStatus goes to onStatus, HandOverPage becomes the page, the first ReportError the error, FetchEnded the end; every other action does nothing.
+    // ShowStatus goes to onStatus, HandOverPage becomes the table, the first ReportError the error, FetchEnded the end; every other action does nothing.
     void carryOut(const FetchAction& action) override;
 
     // Whether the fetch has ended; its error, if any, has been reported too by the time the ending event returns.

@@ -114,6 +114,10 @@ void WindowState::showStatus(std::string utf8) {
 void WindowState::showPage(std::string_view page) {
     bool holdsTable = false;
     players::PlayerTable stats = players::ParsePage(page, &m_rows.tableBlocks(), &holdsTable);
+    showPage(std::move(stats), holdsTable);
+}
+
+void WindowState::showPage(players::PlayerTable&& stats, bool holdsTable) {
     if (!holdsTable) {
         // An answer that is no status page is a failure, not a server with nobody on it: the list stays.
         showStatus(kNoTableText);
@@ -325,7 +329,7 @@ void WindowState::carryOut(const fetch::FetchAction& action) {
             } else if constexpr (std::is_same_v<A, fetch::action::ShowStatus>)
                 showStatus(a.text);
             else if constexpr (std::is_same_v<A, fetch::action::HandOverPage>)
-                showPage(a.page);
+                showPage(std::move(*a.table), a.holdsTable);
             else if constexpr (std::is_same_v<A, fetch::action::FetchEnded>) {
                 m_fetchRunning = false;
                 m_lastFetchEnded = m_clock();

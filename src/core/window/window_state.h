@@ -113,6 +113,8 @@ public:
     void showStatus(std::string utf8);
     // A fetched answer: with a player table, the list shows it under the filter in page order, the status text is emptied and the count shown; without one, the list stays as it was and the status line says so.
     void showPage(std::string_view page);
+    // The same for an answer already read into its table, holdsTable telling whether it has one (see players::ParsePage).
+    void showPage(players::PlayerTable&& stats, bool holdsTable);
     // A new player table: the list shows it under the filter in page order, the status text is emptied and the count shown.
     void showTable(players::PlayerTable&& stats);
     // A caption edited in place at display row < count(): shown, and sorted by, until the next fill.

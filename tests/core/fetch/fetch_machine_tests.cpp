@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/fetch/fetch_machine.h"
+#include "core/players/player_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,9 +48,12 @@ std::string Describe(const FetchAction& action) {
                 return a.timed ? "timed starting" : "starting";
             else if constexpr (std::is_same_v<A, action::ShowStatus>)
                 return "show " + a.text;
-            else if constexpr (std::is_same_v<A, action::HandOverPage>)
-                return "page " + a.page;
-            else if constexpr (std::is_same_v<A, action::ReportError>)
+            else if constexpr (std::is_same_v<A, action::HandOverPage>) {
+                std::string text =
+                    "page " + std::to_string(a.bytes) + " bytes, " + (a.holdsTable ? "table:" : "no table");
+                for (const players::PlayerRecord& player : *a.table) text += " " + std::string(player.name);
+                return text;
+            } else if constexpr (std::is_same_v<A, action::ReportError>)
                 return "error " + a.text + (a.windowText.empty() ? "" : " | " + a.windowText);
             else if constexpr (std::is_same_v<A, action::FetchEnded>)
                 return "ended";
@@ -120,6 +125,7 @@ const std::string kWholeAnswer = kHead10 + "0123456789";
 const std::string kLongerAnswer = kHead10 + "0123456789ab";
 const std::string kHeadStart = kHead10.substr(0, 34);
 const std::string kHeadEnd = kHead10.substr(34);
+const std::string kDashes(70, '-');
 const std::string kCutShort = "error the answer was cut short: 4 of 10 bytes | "
                               "Ответ сервера оборван: получено 4 из 10 байт";
 
@@ -134,8 +140,25 @@ INSTANTIATE_TEST_SUITE_P(
                       {Received{1, "<html>"}, {Receiving(6)}},
                       {Received{1, ""}, {}},
                       {Received{1, "<tr >"}, {Receiving(11)}},
-                      {PeerClosed{1}, {"close #1", kDone, "page <html><tr >", "ended"}},
+                      {PeerClosed{1}, {"close #1", kDone, "page 11 bytes, table:", "ended"}},
                       {PeerClosed{1}, {}}}},
+        ScheduleCase{"TableReadAsItArrives",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, "HTTP/1.0 200 OK\r\n\r\n<table><tr ><td>Bob</td><td>1"}, {Receiving(48)}},
+                      {Received{1, "</td><td>2</td><td>3</td><td></td></tr><tr"}, {Receiving(90)}},
+                      {Received{1, " ><td>Anna</td><td>4</td><td>5</td><td>6</td>"}, {Receiving(135)}},
+                      {PeerClosed{1}, {"close #1", kDone, "page 135 bytes, table: Bob Anna", "ended"}}}},
+        ScheduleCase{"ALongerLineAfterTheTableWins",
+                     0,
+                     {kStart,
+                      kFound,
+                      kMade,
+                      {Received{1, "<table><tr ><td>Bob</td><td>1</td><td>2</td><td>3</td></tr>\n"}, {Receiving(60)}},
+                      {Received{1, kDashes}, {Receiving(130)}},
+                      {PeerClosed{1}, {"close #1", kDone, "page 130 bytes, no table", "ended"}}}},
         ScheduleCase{"BodyShorterThanDeclaredIsAFailure",
                      0,
                      {kStart,
@@ -159,28 +182,28 @@ INSTANTIATE_TEST_SUITE_P(
                       kFound,
                       kMade,
                       {Received{1, kWholeAnswer}, {Receiving(49)}},
-                      {PeerClosed{1}, {"close #1", kDone, "page " + kWholeAnswer, "ended"}}}},
+                      {PeerClosed{1}, {"close #1", kDone, "page 49 bytes, no table", "ended"}}}},
         ScheduleCase{"BodyLongerThanDeclaredIsAPage",
                      0,
                      {kStart,
                       kFound,
                       kMade,
                       {Received{1, kLongerAnswer}, {Receiving(51)}},
-                      {PeerClosed{1}, {"close #1", kDone, "page " + kLongerAnswer, "ended"}}}},
+                      {PeerClosed{1}, {"close #1", kDone, "page 51 bytes, no table", "ended"}}}},
         ScheduleCase{"NoDeclaredLengthTheCloseEndsThePage",
                      0,
                      {kStart,
                       kFound,
                       kMade,
                       {Received{1, "HTTP/1.0 200 OK\r\n\r\nab"}, {Receiving(21)}},
-                      {PeerClosed{1}, {"close #1", kDone, "page HTTP/1.0 200 OK\r\n\r\nab", "ended"}}}},
+                      {PeerClosed{1}, {"close #1", kDone, "page 21 bytes, no table", "ended"}}}},
         ScheduleCase{"HeadNeverEndedTheCloseEndsThePage",
                      0,
                      {kStart,
                       kFound,
                       kMade,
                       {Received{1, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n"}, {Receiving(37)}},
-                      {PeerClosed{1}, {"close #1", kDone, "page HTTP/1.0 200 OK\r\nContent-Length: 10\r\n", "ended"}}}},
+                      {PeerClosed{1}, {"close #1", kDone, "page 37 bytes, no table", "ended"}}}},
         ScheduleCase{"CutShortBytesAreNotHandedOverLater",
                      0,
                      {kStart,
@@ -198,12 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
                       kFound,
                       kMade,
                       {Received{1, kWholeAnswer}, {Receiving(49)}},
-                      {PeerClosed{1}, {"close #1", kDone, "page " + kWholeAnswer, "ended"}},
+                      {PeerClosed{1}, {"close #1", kDone, "page 49 bytes, no table", "ended"}},
                       {RefreshOrStop{}, {"starting", "look up #2 status.test"}},
                       {LookupDone{2, "192.0.2.10"}, {kConnecting, "connect #2 192.0.2.10 port 80"}},
                       {Connected{2, "192.0.2.10"}, {kConnected, "send #2 " + kRequest}},
                       {Received{2, "abcd"}, {Receiving(4)}},
-                      {PeerClosed{2}, {"close #2", kDone, "page abcd", "ended"}}}},
+                      {PeerClosed{2}, {"close #2", kDone, "page 4 bytes, no table", "ended"}}}},
         ScheduleCase{"ServerSentNothing", 0, {kStart, kFound, kMade, {PeerClosed{1}, {"close #1", kDone, "ended"}}}},
         ScheduleCase{"StopDuringTheTransfer",
                      0,
@@ -240,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {RefreshOrStop{}, {"close #1", kStopped, "ended"}},
                       {RefreshOrStop{}, {"starting", "look up #2 status.test"}},
                       {LookupFailed{2, "Host not found"},
-                       {"close #2", kDone, "page part", "ended",
+                       {"close #2", kDone, "page 4 bytes, no table", "ended",
                         "error Windows socket error: Host not found (11001), on API 'ASync Lookup'"}}}},
         ScheduleCase{"RefusedKeepsTheConnectingText",
                      0,
@@ -255,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kMade,
                       {Received{1, "part"}, {Receiving(4)}},
                       {CallFailed{1, 10054, "Connection reset by peer", Operation::Receive},
-                       {"close #1", kDone, "page part", "ended",
+                       {"close #1", kDone, "page 4 bytes, no table", "ended",
                         "error Windows socket error: Connection reset by peer (10054), on API 'recv'"}}}},
         ScheduleCase{"FailedSendShowsDone",
                      0,
@@ -319,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {LookupDone{1, "192.0.2.10"}, {kConnecting, "timer 5000 ms", "connect #1 192.0.2.10 port 80"}},
                       {Connected{1, "192.0.2.10"}, {kConnected, "timer 5000 ms", "send #1 " + kRequest}},
                       {Received{1, "ab"}, {Receiving(2), "timer 5000 ms"}},
-                      {PeerClosed{1}, {"close #1", "timer off", kDone, "page ab", "ended"}}}},
+                      {PeerClosed{1}, {"close #1", "timer off", kDone, "page 2 bytes, no table", "ended"}}}},
         ScheduleCase{"TimeOutDuringTheLookup",
                      7,
                      {{RefreshOrStop{}, {"starting", "timer 7000 ms", "look up #1 status.test"}},
@@ -385,18 +408,18 @@ TEST(FetchMachine, StoppedBytesStayUntilTheNextConnection) {
     machine.handle(RefreshOrStop{});
     EXPECT_TRUE(machine.stoppedByUser());
     EXPECT_FALSE(machine.isConnected());
-    EXPECT_EQ(machine.pageBuffer(), "partial ");
+    EXPECT_EQ(machine.receivedBytes(), 8u);
     machine.handle(RefreshOrStop{});
     EXPECT_FALSE(machine.stoppedByUser());
     machine.handle(LookupDone{2, "192.0.2.10"});
-    EXPECT_EQ(machine.pageBuffer(), "partial ");
-    std::string bufferAtConnectedText = "(not shown)";
+    EXPECT_EQ(machine.receivedBytes(), 8u);
+    std::uint64_t bytesAtConnectedText = 0;
     recorder.react = [&](const FetchAction& action) {
-        if (std::holds_alternative<action::ShowStatus>(action)) bufferAtConnectedText = machine.pageBuffer();
+        if (std::holds_alternative<action::ShowStatus>(action)) bytesAtConnectedText = machine.receivedBytes();
     };
     machine.handle(Connected{2, "192.0.2.10"});
-    EXPECT_EQ(bufferAtConnectedText, "partial ");
-    EXPECT_EQ(machine.pageBuffer(), "");
+    EXPECT_EQ(bytesAtConnectedText, 8u);
+    EXPECT_EQ(machine.receivedBytes(), 0u);
 }
 
 // The bound is 256 MiB: a page of exactly that size is kept, one more byte stops the fetch as
@@ -418,8 +441,7 @@ TEST(FetchMachine, AnswerPassingTheBoundIsStopped) {
                                         "error Ответ сервера больше 256 МиБ, прием данных остановлен"}));
     EXPECT_TRUE(machine.stoppedByUser());
     EXPECT_FALSE(machine.isConnected());
-    EXPECT_EQ(machine.pageBuffer().size(), std::size_t(256) << 20);
-    EXPECT_EQ(machine.pageBuffer().back(), 'x');
+    EXPECT_EQ(machine.receivedBytes(), std::uint64_t(256) << 20);
 }
 
 // Refresh pressed inside the connecting text's handler: the connection of the given-up
@@ -529,8 +551,8 @@ TEST(FetchMachine, EachActionGoesToItsSink) {
               (std::vector<std::string>{"timer 3000 ms", "look up #1 status.test", "timer 3000 ms",
                                         "connect #1 192.0.2.10 port 80", "timer 3000 ms", "send #1 " + kRequest,
                                         "timer 3000 ms", "close #1", "timer off"}));
-    EXPECT_EQ(shown.take(),
-              (std::vector<std::string>{"starting", kConnecting, kConnected, Receiving(2), kDone, "page ab", "ended"}));
+    EXPECT_EQ(shown.take(), (std::vector<std::string>{"starting", kConnecting, kConnected, Receiving(2), kDone,
+                                                      "page 2 bytes, no table", "ended"}));
 }
 
 } // namespace varkon::fetch

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/window/window_state.h"
+#include "handed_page.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST_P(WindowFriendsTest, EndsShowingWhatTheEventsLeadTo) {
     state.addView(&view);
     for (const Step& step : GetParam().steps) {
         switch (step.kind) {
-        case Step::Page: state.carryOut(action::HandOverPage{step.text}); break;
+        case Step::Page: state.carryOut(varkon::testsupport::HandedOver(step.text)); break;
         case Step::Mark: state.setFriendRow(step.row, true); break;
         case Step::Unmark: state.setFriendRow(step.row, false); break;
         case Step::AddNamed: EXPECT_EQ(state.addFriendNamed(step.text), ""); break;
@@ -334,8 +335,8 @@ TEST(WindowFriendEntries, ListEveryFriendOnlineOrLastSeen) {
     EXPECT_EQ(state.addFriendNamed("Zara"), "");
     EXPECT_EQ(state.addFriendNamed("Emma"), "");
     EXPECT_EQ(state.addFriendNamed("Ёжик"), "");
-    state.carryOut(action::HandOverPage{kLaterPage});
-    state.carryOut(action::HandOverPage{kPage});
+    state.carryOut(varkon::testsupport::HandedOver(kLaterPage));
+    state.carryOut(varkon::testsupport::HandedOver(kPage));
     const auto entries = state.friendEntries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "Zara");

@@ -2,6 +2,7 @@
 #include "core/window/window_state.h"
 
 #include "core/text/codepage1251.h"
+#include "handed_page.h"
 #include "same_rows_cases.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST_P(WindowStateSequenceTest, EndsShowingWhatTheEventsLeadTo) {
         case Step::Filter: state.setFilterText(step.text); break;
         case Step::Click: state.sortBy(step.column); break;
         case Step::Start: state.carryOut(action::FetchStarting{}); break;
-        case Step::Page: state.carryOut(action::HandOverPage{step.text}); break;
+        case Step::Page: state.carryOut(varkon::testsupport::HandedOver(step.text)); break;
         case Step::Status: state.carryOut(action::ShowStatus{step.text}); break;
         }
     }

@@ -37,7 +37,7 @@ TEST_P(FetchOnceTimeout, NeverGivesUpBeforeTheTimeAsked) {
     const FetchResult outcome = FetchOnce(Endpoint{"127.0.0.1", server.port()}, nullptr, 1s);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1s) << std::chrono::duration_cast<std::chrono::microseconds>(took).count() << " us";
-    EXPECT_FALSE(outcome.page.has_value());
+    EXPECT_FALSE(outcome.table.has_value());
     EXPECT_EQ(outcome.error, "no data from 127.0.0.1 port " + std::to_string(server.port()) + " in 1 s");
 }
 

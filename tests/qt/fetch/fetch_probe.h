@@ -5,12 +5,14 @@
 #include "core/report/error_reporter.h"
 #include "qt/fetch/client_socket.h"
 #include "qt/fetch/socket_system.h"
+#include "received_bytes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -88,8 +90,9 @@ class QtFetch {
 public:
     // Fetching from server through system, the shown actions to shown.
     QtFetch(Endpoint server, ActionSink& shown, const SocketSystem& system)
-        : m_socket(std::make_unique<ClientSocket>(nullptr, system)), m_machine(std::move(server), *m_socket, shown) {
-        m_socket->setEventSink(&m_machine);
+        : m_socket(std::make_unique<ClientSocket>(nullptr, system)), m_machine(std::move(server), *m_socket, shown),
+          m_received(m_machine) {
+        m_socket->setEventSink(&m_received);
     }
 
     // The refresh/stop command.
@@ -98,13 +101,16 @@ public:
     void abandon() { m_machine.handle(event::GiveUp{}); }
     bool isConnected() const { return m_machine.isConnected(); }
     bool isConnecting() const { return m_machine.isConnecting(); }
-    const std::string& pageBuffer() const { return m_machine.pageBuffer(); }
+    // The bytes the fetch took in (see ReceivedBytes), and how many the machine counts.
+    const std::string& received() const { return m_received.bytes(); }
+    std::uint64_t receivedBytes() const { return m_machine.receivedBytes(); }
     bool stoppedByUser() const { return m_machine.stoppedByUser(); }
     const std::string& requestText() const { return m_machine.requestText(); }
 
 private:
     std::unique_ptr<ClientSocket> m_socket;
     FetchMachine m_machine;
+    testsupport::ReceivedBytes m_received;
 };
 
 // A fetch over the Qt adapter with everything it shows recorded.
@@ -120,8 +126,11 @@ struct FetchProbe : public ActionSink {
             statuses.push_back(status->text);
             if (onStatus) onStatus(statuses.back());
         } else if (const auto* page = std::get_if<action::HandOverPage>(&action)) {
-            pages.push_back(page->page);
-            bufferAtPage.push_back(fetch.pageBuffer());
+            // The bytes the table was read from; a count that differs from them shows as a page of its own.
+            const std::string& bytes = fetch.received();
+            pages.push_back(page->bytes == bytes.size() ? bytes
+                                                        : "(" + std::to_string(page->bytes) + " bytes handed over, " +
+                                                              std::to_string(bytes.size()) + " received)");
         } else if (const auto* error = std::get_if<action::ReportError>(&action)) {
             reporter.reportError(error->text);
         } else if (std::holds_alternative<action::FetchEnded>(action)) {
@@ -143,7 +152,6 @@ struct FetchProbe : public ActionSink {
     RecordingReporter reporter;
     QtFetch fetch;
     std::vector<std::string> pages;
-    std::vector<std::string> bufferAtPage;
     int starts = 0;
     std::vector<End> ends;
     std::function<void(const std::string&)> onStatus;

@@ -114,11 +114,12 @@ TEST(QtFetch, StopDuringTransferKeepsThePartUntilTheNextConnection) {
     EXPECT_FALSE(probe.fetch.isConnected());
     RunFor(100);
     EXPECT_TRUE(probe.pages.empty());
-    EXPECT_EQ(probe.fetch.pageBuffer(), "partial ");
+    EXPECT_EQ(probe.fetch.received(), "partial ");
+    EXPECT_EQ(probe.fetch.receivedBytes(), 8u);
     EXPECT_EQ(probe.starts, 1);
 
     std::vector<std::string> bufferAtStatus;
-    probe.onStatus = [&](const std::string&) { bufferAtStatus.push_back(probe.fetch.pageBuffer()); };
+    probe.onStatus = [&](const std::string&) { bufferAtStatus.push_back(probe.fetch.received()); };
     probe.fetch.refreshOrStop();
     EXPECT_FALSE(probe.fetch.stoppedByUser());
     EXPECT_EQ(probe.starts, 2);
@@ -332,9 +333,9 @@ TEST(QtFetch, AnswerLargerThan256MiBIsStopped) {
     EXPECT_TRUE(probe.pages.empty());
     EXPECT_TRUE(probe.fetch.stoppedByUser());
     EXPECT_FALSE(probe.fetch.isConnected());
-    EXPECT_LE(probe.fetch.pageBuffer().size(), FetchMachine::kMaxPageBytes);
-    EXPECT_GT(probe.fetch.pageBuffer().size(), FetchMachine::kMaxPageBytes - (16u << 20));
-    EXPECT_EQ(probe.statuses[probe.statuses.size() - 2], Receiving(probe.fetch.pageBuffer().size()));
+    EXPECT_LE(probe.fetch.receivedBytes(), FetchMachine::kMaxPageBytes);
+    EXPECT_GT(probe.fetch.receivedBytes(), FetchMachine::kMaxPageBytes - (16u << 20));
+    EXPECT_EQ(probe.statuses[probe.statuses.size() - 2], Receiving(probe.fetch.receivedBytes()));
 }
 
 struct EndCase {

@@ -440,7 +440,7 @@ TEST_F(FormTest, ExitQuestionYesClosesWithoutHandlers) {
     Open(m_server->port());
     const varkon::fetch::FetchMachine& fetch = m_form->fetchMachine();
     m_form->refreshOrStop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->fetchMachine().pageBuffer().size() > 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->fetchMachine().receivedBytes() > 3; }, 5000));
     const QString status = StatusText();
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
