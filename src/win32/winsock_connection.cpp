@@ -7,7 +7,6 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -36,14 +35,6 @@ std::string AddressText(const sockaddr* address, int length) {
 
 } // namespace
 
-// What a lookup thread found: the address to connect to, or the Windows Sockets code and the system's message.
-struct WinsockConnection::LookupAnswer {
-    fetch::Attempt attempt = 0;
-    std::string address;
-    int code = 0;
-    std::string message;
-};
-
 WinsockConnection::WinsockConnection() : m_readChunk(std::make_unique<char[]>(kReadChunk)) {
     WSADATA data;
     m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -58,6 +49,9 @@ WinsockConnection::WinsockConnection() : m_readChunk(std::make_unique<char[]>(kR
 }
 
 WinsockConnection::~WinsockConnection() {
+    // Each lookup is given up and waited for, so none ends after the window or Windows Sockets are gone.
+    for (const auto& lookup : m_lookups) lookup->cancel();
+    m_lookups.clear();
     if (m_socket != INVALID_SOCKET) closesocket(m_socket);
     if (m_window != nullptr) {
         KillTimer(m_window, kFetchTimer);
@@ -70,8 +64,7 @@ WinsockConnection::~WinsockConnection() {
 LRESULT CALLBACK WinsockConnection::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* connection = reinterpret_cast<WinsockConnection*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == kLookupMessage) {
-        const std::unique_ptr<LookupAnswer> answer(reinterpret_cast<LookupAnswer*>(lParam));
-        if (connection != nullptr) connection->lookupFinished(*answer);
+        if (connection != nullptr) connection->lookupFinished(reinterpret_cast<const NameLookup*>(lParam));
         return 0;
     }
     if (message == kSocketMessage) {
@@ -116,43 +109,25 @@ void WinsockConnection::lookUp(const fetch::action::LookUp& lookUp) {
     release();
     m_attempt = lookUp.attempt;
     m_state = State::LookingUp;
-    // The thread owns everything it touches; its answer for a given-up attempt is dropped on arrival.
-    std::thread([window = m_window, attempt = lookUp.attempt, host = WideFromUtf8(lookUp.host)] {
-        auto answer = std::make_unique<LookupAnswer>();
-        answer->attempt = attempt;
-        ADDRINFOW hints = {};
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_protocol = IPPROTO_TCP;
-        ADDRINFOW* found = nullptr;
-        const int result = GetAddrInfoW(host.c_str(), nullptr, &hints, &found);
-        if (result != 0) {
-            answer->code = result;
-            answer->message = SystemMessage(static_cast<unsigned long>(result));
-        } else {
-            // IPv4 first, as the status server is reached by its IPv4 address where it has one.
-            const ADDRINFOW* chosen = nullptr;
-            for (int family : {AF_INET, AF_INET6})
-                for (const ADDRINFOW* entry = found; entry != nullptr && chosen == nullptr; entry = entry->ai_next)
-                    if (entry->ai_family == family) chosen = entry;
-            if (chosen != nullptr) answer->address = AddressText(chosen->ai_addr, static_cast<int>(chosen->ai_addrlen));
-            if (answer->address.empty()) {
-                answer->code = WSAHOST_NOT_FOUND;
-                answer->message = SystemMessage(WSAHOST_NOT_FOUND);
-            }
-            FreeAddrInfoW(found);
-        }
-        if (PostMessageW(window, kLookupMessage, 0, reinterpret_cast<LPARAM>(answer.get()))) answer.release();
-    }).detach();
+    m_lookups.push_back(std::make_unique<NameLookup>(m_window, kLookupMessage, WideFromUtf8(lookUp.host)));
 }
 
-void WinsockConnection::lookupFinished(const LookupAnswer& answer) {
-    if (!isCurrent(answer.attempt, State::LookingUp)) return;
+// The current attempt's lookup is the last one started; an earlier one ends here only to be let go.
+void WinsockConnection::lookupFinished(const NameLookup* lookup) {
+    const auto found = std::find_if(m_lookups.begin(), m_lookups.end(),
+                                    [lookup](const std::unique_ptr<NameLookup>& item) { return item.get() == lookup; });
+    if (found == m_lookups.end()) return;
+    const bool current = m_state == State::LookingUp && found + 1 == m_lookups.end();
+    const NameLookup::Answer answer = (*found)->answer();
+    m_lookups.erase(found);
+    if (!current) return;
+    const fetch::Attempt attempt = m_attempt;
     if (answer.address.empty()) {
         release();
-        deliver(fetch::event::LookupFailed{answer.attempt, answer.message});
+        deliver(fetch::event::LookupFailed{attempt, answer.message});
         return;
     }
-    deliver(fetch::event::LookupDone{answer.attempt, answer.address});
+    deliver(fetch::event::LookupDone{attempt, answer.address});
 }
 
 void WinsockConnection::connectTo(const fetch::action::Connect& connect) {
@@ -304,6 +279,8 @@ void WinsockConnection::failOnApi(int code, fetch::Operation operation) {
 }
 
 void WinsockConnection::release() {
+    if (m_state == State::LookingUp)
+        for (const auto& lookup : m_lookups) lookup->cancel();
     if (m_socket != INVALID_SOCKET) {
         closesocket(m_socket);
         m_socket = INVALID_SOCKET;

@@ -200,4 +200,25 @@ TEST_F(WinsockConnectionTest, AGivenUpLookupOrConnectionSaysNothing) {
     EXPECT_EQ(done->attempt, 2U);
 }
 
+// A connection ended while its lookups run waits for them: none of them reports afterwards, to the
+// gone connection or anyone, and Windows Sockets can be started again at once.
+TEST_F(WinsockConnectionTest, EndingDuringLookupsLeavesNothingBehind) {
+    EventLog log;
+    {
+        varkon::win::WinsockConnection connection;
+        connection.setEventSink(&log);
+        for (varkon::fetch::Attempt attempt = 1; attempt <= 8; ++attempt)
+            connection.carryOut(action::LookUp{attempt, "127.0.0.1"});
+    }
+    EXPECT_FALSE(PumpUntil([&] { return !log.events.empty(); }, 300ms));
+    varkon::win::WinsockConnection again;
+    again.setEventSink(&log);
+    again.carryOut(action::LookUp{9, "127.0.0.1"});
+    ASSERT_TRUE(PumpUntil([&] { return !log.events.empty(); }));
+    ASSERT_EQ(log.events.size(), 1U);
+    const auto* done = std::get_if<varkon::fetch::event::LookupDone>(&log.events[0]);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->attempt, 9U);
+}
+
 } // namespace
