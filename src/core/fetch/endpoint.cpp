@@ -141,10 +141,20 @@ std::optional<Endpoint> ServerFromSetting(const char* setting) {
     return ParseServerSetting(setting);
 }
 
-std::string InvalidSettingMessage(std::string_view setting) {
+namespace {
+
+// The value as the complaints quote it: a control character becomes "?".
+std::string ShownSetting(std::string_view setting) {
     std::string shown;
     for (char c : setting) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    const std::string head = std::string(kStatusServerVariable) + "=\"" + shown + "\" is not a valid server: ";
+    return shown;
+}
+
+} // namespace
+
+std::string InvalidSettingMessage(std::string_view setting) {
+    const std::string head =
+        std::string(kStatusServerVariable) + "=\"" + ShownSetting(setting) + "\" is not a valid server: ";
     if (const auto port = OutOfRangePort(setting))
         return head + "the port " + std::string(*port) +
                " is outside 1\xE2\x80\x93"
@@ -152,10 +162,20 @@ std::string InvalidSettingMessage(std::string_view setting) {
     return head + "expected HOST[:PORT], an IPv6 address as [ADDRESS][:PORT]";
 }
 
+std::string InvalidSettingBoxText(std::string_view setting) {
+    const std::string head =
+        "Сервер в " + std::string(kStatusServerVariable) + "=\"" + ShownSetting(setting) + "\" задан неверно: ";
+    if (const auto port = OutOfRangePort(setting))
+        return head + "порт " + std::string(*port) +
+               " вне 1\xE2\x80\x93"
+               "65535";
+    return head + "нужно ХОСТ[:ПОРТ], адрес IPv6 \xE2\x80\x94 [АДРЕС][:ПОРТ]";
+}
+
 ServerSetting StatusServerFromEnvironment() {
     const char* setting = std::getenv(kStatusServerVariable);
-    if (auto endpoint = ServerFromSetting(setting)) return {std::move(endpoint), {}};
-    return {std::nullopt, InvalidSettingMessage(setting)};
+    if (auto endpoint = ServerFromSetting(setting)) return {std::move(endpoint), {}, {}};
+    return {std::nullopt, InvalidSettingMessage(setting), InvalidSettingBoxText(setting)};
 }
 
 std::string HostHeaderText(const Endpoint& endpoint) {

@@ -31,10 +31,14 @@ std::optional<Endpoint> ServerFromSetting(const char* setting);
 // The one-line complaint (no line end) about a malformed VARKON_STATUS_SERVER value.
 std::string InvalidSettingMessage(std::string_view setting);
 
+// The same complaint in Russian, as a window's error box shows it among the program's other texts.
+std::string InvalidSettingBoxText(std::string_view setting);
+
 // The server named by the environment, or the complaint about a malformed value for the program to show.
 struct ServerSetting {
     std::optional<Endpoint> server;
     std::string complaint; // InvalidSettingMessage of the value when server is empty
+    std::string boxText;   // InvalidSettingBoxText of the value when server is empty
 };
 
 // ServerFromSetting of VARKON_STATUS_SERVER, with the complaint when its value is malformed.

@@ -78,6 +78,16 @@ TEST(InvalidSettingMessage, IsOneLineNamingTheVariableAndValue) {
     EXPECT_NE(message.find("bad?host"), std::string::npos);
 }
 
+// The window's box says the same in Russian, the value quoted as in the English line.
+TEST(InvalidSettingBoxText, SaysTheFaultInRussian) {
+    EXPECT_EQ(InvalidSettingBoxText("127.0.0.1:99999"),
+              "Сервер в VARKON_STATUS_SERVER=\"127.0.0.1:99999\" задан неверно: порт 99999 вне 1\xE2\x80\x93"
+              "65535");
+    EXPECT_EQ(InvalidSettingBoxText("bad\nhost"),
+              "Сервер в VARKON_STATUS_SERVER=\"bad?host\" задан неверно: нужно ХОСТ[:ПОРТ], адрес IPv6 \xE2\x80\x94 "
+              "[АДРЕС][:ПОРТ]");
+}
+
 // A malformed value and the end of its complaint: a port of digits outside 1-65535 after a good
 // server part is named as such; every other fault gets the general form.
 struct MessageCase {
