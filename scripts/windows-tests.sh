@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the Windows build's tests under Wine: the core's and the Windows parts' unit tests
-# through ctest (the mingw preset's emulator), varkon-players.exe's output against the Linux
+# through ctest (the mingw preset's emulator; the window's own in a private Xvfb with openbox), varkon-players.exe's output against the Linux
 # build's, on saved pages and fetched and watched from the sample server, the window's
 # end-to-end run against the sample server (the Qt window's script, with Wine as the
 # launcher), the notification area's tests and the window's friends end to end (each in a
@@ -28,10 +28,22 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 wine wineboot --init >/dev/null 2>&1
 
-ctest --preset mingw
+ctest --preset mingw -LE display
 tests/win32/players_output_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe
 tests/win32/players_fetch_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe \
   build/release/tools/sample_server/varkon-sample-server
+# The window's own tests show windows: a private Xvfb with a window manager, as a desktop has.
+fresh_wine
+(
+  # shellcheck source=scripts/lib/background.sh
+  source scripts/lib/background.sh
+  start_xvfb 1024x768x24
+  openbox >/dev/null 2>&1 &
+  pids+=("$!")
+  # Wine's desktop process starts here, not inside ctest, which would wait on its open pipe.
+  wine wineboot >/dev/null 2>&1
+  ctest --preset mingw -L display
+)
 fresh_wine
 tests/e2e/window_e2e.sh build/mingw/src/win32/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server "$out" wine

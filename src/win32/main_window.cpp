@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "win32/main_window.h"
 
-#include "core/errorbox/error_box_rules.h"
 #include "core/list/column_widths.h"
 #include "core/list/columns.h"
 #include "core/window/window_layout.h"
 #include "core/window/window_placement.h"
+#include "win32/error_box.h"
 #include "win32/friends_dialog.h"
 #include "win32/wide_text.h"
 
@@ -57,6 +57,11 @@ private:
     window::WindowState& m_state;
 };
 
+// The narrowest client area at 96 dots per inch: five columns of 64 pixels; and the room the menu bar
+// needs beyond its items' own widths.
+constexpr int kMinimumClientWidth = 320;
+constexpr int kMenuSlack = 8;
+
 COLORREF ColourRef(list::Rgb colour) {
     return RGB(colour.red, colour.green, colour.blue);
 }
@@ -71,16 +76,6 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-// The error box's caption: the program file's name, as the error box rules make it.
-std::wstring ErrorCaption() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring_view file(path, length);
-    const auto slash = file.find_last_of(L"\\/");
-    if (slash != std::wstring_view::npos) file.remove_prefix(slash + 1);
-    return WideFromUtf8(errorbox::ErrorBoxCaption(Utf8FromWide(file)));
-}
-
 } // namespace
 
 MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::wstring settingsKey)
@@ -88,7 +83,11 @@ MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::w
       m_machine(std::move(server), m_connection, *this) {
     m_connection.setEventSink(&m_machine);
     m_state.addView(this);
-    m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
+    takeColours();
+    if (!m_connection.isReady()) {
+        m_creationError = GetLastError();
+        return;
+    }
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass = {};
@@ -99,7 +98,11 @@ MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::w
     windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
-    RegisterClassExW(&windowClass);
+    // A class left registered by an earlier window of this process is the same class.
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        m_creationError = GetLastError();
+        return;
+    }
 
     m_menu = CreateMenu();
     AppendMenuW(m_menu, MF_STRING, kRefreshStopCommand, WideFromUtf8(window::kRefreshStopText).c_str());
@@ -120,10 +123,18 @@ MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::w
     m_window =
         CreateWindowExW(0, kWindowClass, WideFromUtf8(window::kCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                         frame.left, frame.top, frame.width, frame.height, nullptr, m_menu, instance, this);
+    if (m_window == nullptr) {
+        m_creationError = GetLastError();
+        // A menu not yet given to a window is the program's to destroy.
+        DestroyMenu(m_menu);
+        m_menu = nullptr;
+        return;
+    }
     startFriends();
 }
 
 MainWindow::~MainWindow() {
+    // After WM_NCDESTROY the handle is already gone and nulled.
     if (m_window != nullptr) DestroyWindow(m_window);
     if (m_font != nullptr) DeleteObject(m_font);
     if (m_boldFont != nullptr) DeleteObject(m_boldFont);
@@ -137,6 +148,14 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
     }
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        // The window's last message: the object forgets the handle and the controls that went with it.
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->m_window = self->m_edit = self->m_list = self->m_statusBar = nullptr;
+        self->m_menu = nullptr;
+        self->m_focus = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     return self->handleMessage(message, wParam, lParam);
 }
 
@@ -158,10 +177,22 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ACTIVATE:
-        // The control that had the focus gets it back when the window is activated again.
-        if (LOWORD(wParam) == WA_INACTIVE) m_focus = GetFocus();
+        // Answered here rather than by DefWindowProc, which would focus the window itself: the control that
+        // had the focus when the window was left gets it back, unless the window is minimised.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(m_window, focus)) m_focus = focus;
+        } else if (HIWORD(wParam) == 0) {
+            restoreFocus();
+        }
         return 0;
-    case WM_SETFOCUS: SetFocus(m_focus != nullptr && IsWindow(m_focus) ? m_focus : m_list); return 0;
+    case WM_SETFOCUS: restoreFocus(); return 0;
+    case WM_GETMINMAXINFO: {
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+        const SIZE smallest = minimumSize();
+        limits.ptMinTrackSize = {smallest.cx, smallest.cy};
+        return 0;
+    }
     case WM_COMMAND:
         if (lParam == 0 && LOWORD(wParam) == kRefreshStopCommand) {
             refreshOrStop();
@@ -181,9 +212,18 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // Only top-level windows hear of these; the common controls take them from their parent.
+        for (HWND control : {m_edit, m_list, m_statusBar})
+            if (control != nullptr) SendMessageW(control, message, wParam, lParam);
+        takeColours();
+        // A changed scroll bar or font size changes what fits.
+        if (message == WM_SETTINGCHANGE) layOut();
+        if (m_list != nullptr) InvalidateRect(m_list, nullptr, TRUE);
+        return 0;
     case WM_THEMECHANGED:
-        m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
-        InvalidateRect(m_list, nullptr, TRUE);
+        takeColours();
+        if (m_list != nullptr) InvalidateRect(m_list, nullptr, TRUE);
         return 0;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(wParam) != m_list) return DefWindowProcW(m_window, message, wParam, lParam);
@@ -267,10 +307,55 @@ void MainWindow::layOut() {
     fitColumns();
 }
 
+void MainWindow::restoreFocus() {
+    if (m_window == nullptr) return;
+    SetFocus(m_focus != nullptr && IsWindow(m_focus) && IsChild(m_window, m_focus) ? m_focus : m_list);
+}
+
+void MainWindow::takeColours() {
+    m_colours = list::RowColoursFor(RgbOf(GetSysColor(COLOR_WINDOW)), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
+}
+
+// The menu bar on one line, the filter box, the header and three rows of the list, and the status bar.
+SIZE MainWindow::minimumSize() const {
+    RECT client = {0, 0, scaled(kMinimumClientWidth), 0};
+    if (m_list != nullptr) {
+        // The header and three rows, with the row's height as the list measures it: the difference between its
+        // figures for two rows and for one (whether or not its figure counts the header), and the list's frame.
+        const int row = HIWORD(ListView_ApproximateViewRect(m_list, -1, -1, 2)) -
+                        HIWORD(ListView_ApproximateViewRect(m_list, -1, -1, 1));
+        RECT header = {};
+        GetWindowRect(ListView_GetHeader(m_list), &header);
+        RECT outer;
+        RECT inner;
+        GetWindowRect(m_list, &outer);
+        GetClientRect(m_list, &inner);
+        const int frame = (outer.bottom - outer.top) - inner.bottom;
+        RECT bar;
+        GetWindowRect(m_statusBar, &bar);
+        client.bottom = scaled(kPanelHeight) + (header.bottom - header.top) + 3 * row + frame + (bar.bottom - bar.top);
+        // The menu's items side by side, as measured on the bar.
+        int menuWidth = 0;
+        for (int item = 0, count = GetMenuItemCount(m_menu); item < count; ++item) {
+            RECT rect;
+            if (GetMenuItemRect(m_window, m_menu, static_cast<UINT>(item), &rect)) menuWidth += rect.right - rect.left;
+        }
+        client.right = std::max<LONG>(client.right, menuWidth + scaled(kMenuSlack));
+    }
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE));
+    AdjustWindowRectExForDpi(&client, style, TRUE, extended, m_dpi);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
+// The columns share the width the list has beside its vertical scroll bar, whether or not the bar shows, so
+// that filling the list never makes the columns wider than the list.
 void MainWindow::fitColumns() {
     RECT client;
     GetClientRect(m_list, &client);
-    const auto widths = list::ColumnWidths(client.right);
+    int width = client.right;
+    if ((GetWindowLongPtrW(m_list, GWL_STYLE) & WS_VSCROLL) == 0) width -= GetSystemMetricsForDpi(SM_CXVSCROLL, m_dpi);
+    const auto widths = list::ColumnWidths(std::max(width, 0));
     for (int column = 0; column < list::kColumnCount; ++column)
         ListView_SetColumnWidth(m_list, column, widths[static_cast<std::size_t>(column)]);
 }
@@ -279,7 +364,8 @@ bool MainWindow::preTranslate(MSG& message) {
     if (m_shutDown || m_window == nullptr) return false;
     if (message.hwnd != m_window && !IsChild(m_window, message.hwnd)) return false;
     const HWND labelEditor = ListView_GetEditControl(m_list);
-    if (message.message == WM_KEYUP && message.wParam == VK_F5) {
+    // F5 with Alt, or while the window is active with no control focused, comes as a system key.
+    if ((message.message == WM_KEYUP || message.message == WM_SYSKEYUP) && message.wParam == VK_F5) {
         refreshOrStop();
         return false;
     }
@@ -331,18 +417,35 @@ LRESULT MainWindow::handleListNotice(NMHDR& notice) {
     }
 }
 
+// Each cell takes its row's shade, except the first cell of the selected row while the list has the focus,
+// which keeps the system's highlight as the list view draws it without custom colours.
 LRESULT MainWindow::customDraw(NMLVCUSTOMDRAW& draw) {
     switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
-        draw.clrTextBk = ColourRef(draw.nmcd.dwItemSpec % 2 == 1 ? m_colours.odd : m_colours.even);
-        draw.clrText = ColourRef(m_colours.text);
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+        shadeCell(draw);
+        const LRESULT cells = draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT ? CDRF_NOTIFYSUBITEMDRAW : 0;
         // With no friend listed the list draws as it always did; otherwise every row gets its font.
-        if (!m_state.hasFriends()) return CDRF_DODEFAULT;
+        if (!m_state.hasFriends()) return cells | CDRF_DODEFAULT;
         SelectObject(draw.nmcd.hdc, m_state.isFriendRow(draw.nmcd.dwItemSpec) ? m_boldFont : m_font);
-        return CDRF_NEWFONT;
+        return cells | CDRF_NEWFONT;
+    }
     default: return CDRF_DODEFAULT;
     }
+}
+
+void MainWindow::shadeCell(NMLVCUSTOMDRAW& draw) const {
+    const auto row = static_cast<int>(draw.nmcd.dwItemSpec);
+    const bool highlighted = draw.iSubItem == 0 && GetFocus() == m_list &&
+                             ListView_GetItemState(m_list, row, LVIS_SELECTED) == LVIS_SELECTED;
+    if (highlighted) {
+        draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+        draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        return;
+    }
+    draw.clrTextBk = ColourRef(row % 2 == 1 ? m_colours.odd : m_colours.even);
+    draw.clrText = ColourRef(m_colours.text);
 }
 
 // The list's type-ahead, by the window state's rule.
@@ -427,9 +530,7 @@ void MainWindow::sortIndicatorChanged(int column) {
 
 void MainWindow::reportError(const std::string& utf8) {
     if (m_shutDown) return;
-    const std::wstring text = WideFromUtf8(errorbox::ErrorBoxText(utf8));
-    const std::wstring caption = ErrorCaption();
-    MessageBoxW(m_window, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+    ShowErrorBox(m_window, utf8);
 }
 
 // The friends.

@@ -39,8 +39,10 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // The top-level window.
+    // The top-level window; null when it could not be made (see creationError()) and once it is destroyed.
     HWND handle() const { return m_window; }
+    // Why the window could not be made: the system's error code, 0 when it was made.
+    DWORD creationError() const { return m_creationError; }
 
     // Takes the window-wide keys out of a message before it is translated and dispatched: F5 released anywhere runs the refresh/stop command, Tab moves between the list and the filter box, and a character typed outside the filter box starts a new filter. True when the message is used up.
     bool preTranslate(MSG& message);
@@ -70,6 +72,10 @@ private:
     void applyFont();
     void layOut();
     void fitColumns();
+    void restoreFocus();
+    void takeColours();
+    SIZE minimumSize() const;
+    void shadeCell(NMLVCUSTOMDRAW& draw) const;
     bool handleTypedCharacter(const MSG& message);
 
     void appendFriendsMenu();
@@ -109,6 +115,7 @@ private:
     UINT m_dpi = 96;
     HWND m_focus = nullptr;
     bool m_shutDown = false;
+    DWORD m_creationError = 0;
 
     friends::FriendBook m_friendBook;
     WindowSettings m_settings;
