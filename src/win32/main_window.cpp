@@ -7,6 +7,7 @@
 #include "core/window/window_placement.h"
 #include "win32/error_box.h"
 #include "win32/friends_dialog.h"
+#include "win32/resource_ids.h"
 #include "win32/wide_text.h"
 
 #include <commctrl.h>
@@ -76,6 +77,15 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    const int width = GetSystemMetrics(widthMetric);
+    const int height = GetSystemMetrics(heightMetric);
+    if (auto* icon = static_cast<HICON>(
+            LoadImageW(instance, MAKEINTRESOURCEW(VARKON_ICON_ID), IMAGE_ICON, width, height, LR_DEFAULTCOLOR)))
+        return icon;
+    return LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 } // namespace
 
 MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::wstring settingsKey)
@@ -95,7 +105,9 @@ MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::w
     windowClass.lpfnWndProc = WindowProcedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    // The program's icon at the sizes the system asks for; the system's when the program file has none.
+    windowClass.hIcon = ProgramIcon(instance, SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = ProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
     // A class left registered by an earlier window of this process is the same class.
