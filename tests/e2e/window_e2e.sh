@@ -4,7 +4,8 @@
 # and drives it with xdotool: the Qt window as it is, or the Win32 window under Wine (with
 # openbox, under ru_RU.UTF-8). For both: the window with the project's caption and within
 # its stored size, F5 fills the list, typing a filter narrows it, a click on the karma
-# header sorts it, F5 stops a fetch from a server that accepts and sends nothing (the
+# header sorts it, (the Win32 window) a clicked row keeps its highlight and no horizontal
+# scroll bar shows, F5 stops a fetch from a server that accepts and sends nothing (the
 # server sees the connection closed, the status line changes from the connected text to
 # the stopped one, the list stays and no error box comes up), a refused connection shows
 # one error box that Return closes, the exit question answered No keeps the window, and
@@ -141,6 +142,35 @@ xdotool mousemove --window "$window" $((WIDTH * 30 / 100)) "$header_y" click 1
 reordered() { shoot "$work/sorted.png" && ! compare -metric AE "$work/unsorted.png" "$work/sorted.png" null: 2>/dev/null; }
 wait_for 50 reordered || fail "a click on the karma header did not reorder the list"
 cp "$work/sorted.png" "$out/$shots-sorted.png"
+
+# The Win32 window: a row clicked in the list is highlighted at least in its first cell (the
+# custom draw of the shading leaves the system's highlight there; Wine paints the whole row), and the five columns fit beside the
+# vertical scroll bar, so no horizontal scroll bar takes the list's bottom.
+if [ "$launcher" = wine ]; then
+  row_y=$((header_y + 36))
+  xdotool mousemove --window "$window" 12 "$row_y" click 1
+  sleep 0.5
+  shoot_window "$out/$shots-selected.png"
+  # The name cell's commonest colour that is no row shade, no text and no frame: the highlight.
+  highlight=$(convert "$out/$shots-selected.png" -crop "$((WIDTH * 10 / 100))x1+4+$((row_y - 2))" +repage -depth 8 \
+    txt:- | awk 'NR > 1 { print $3 }' | grep -vx -e '#FFFFFF' -e '#F9F9F9' | sort | uniq -c | sort -rn |
+    awk 'NR == 1 && $1 >= 20 { print $2 }')
+  [ -n "$highlight" ] || fail "the clicked row shows no highlight in its first cell"
+  # The first pixel line from 60 above the window's bottom that is mostly one colour other than
+  # the rows' shades: the list's frame above the status bar (21 lines from the bottom here), or
+  # the edge of a horizontal scroll bar's thumb, which lies higher.
+  edge=$HEIGHT
+  for ((y = HEIGHT - 60; y < HEIGHT; y++)); do
+    read -r count colour < <(convert "$out/$shots-selected.png" -crop "$((WIDTH / 2))x1+4+$y" +repage -depth 8 txt:- |
+      awk 'NR > 1 { print $3 }' | sort | uniq -c | sort -rn | head -1)
+    if [ "$colour" != "#FFFFFF" ] && [ "$colour" != "#F9F9F9" ] && [ "$count" -ge $((WIDTH * 40 / 100)) ]; then
+      edge=$y
+      break
+    fi
+  done
+  echo "highlight $highlight; the list's rows end $((HEIGHT - edge)) pixel lines above the window's bottom"
+  [ $((HEIGHT - edge)) -le 30 ] || fail "a horizontal scroll bar is shown ($((HEIGHT - edge)) lines from the bottom)"
+fi
 
 # The error box: a shown window captioned after the program's file name (Qt keeps a hidden
 # window of that name too).
