@@ -1,17 +1,39 @@
 // SPDX-License-Identifier: MIT
 #include "core/fetch/endpoint.h"
 #include "core/platform/user_files.h"
+#include "core/window/start_options.h"
 #include "win32/error_box.h"
 #include "win32/main_window.h"
+#include "win32/start_answer.h"
 #include "win32/system_message.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
+    // The command line first, as the Linux window reads it: help, the version and a wrong call open no window.
+    using varkon::window::StartCommand;
+    const std::vector<std::string> arguments = varkon::win::StartArguments();
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+    const StartCommand command = varkon::window::ParseStartCommand(args, varkon::window::StartToolkit::Windows);
+    switch (command.action) {
+    case StartCommand::Action::Help:
+        varkon::win::ShowStartAnswer(std::string(varkon::window::StartUsageText(varkon::window::StartToolkit::Windows)),
+                                     false);
+        return 0;
+    case StartCommand::Action::Version: varkon::win::ShowStartAnswer(varkon::window::VersionLine(), false); return 0;
+    case StartCommand::Action::UsageError:
+        varkon::win::ShowStartAnswer(varkon::window::UsageErrorLine(command), true);
+        return 2;
+    case StartCommand::Action::Run: break;
+    }
+
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
@@ -21,6 +43,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         return 2;
     }
 
+    // COM on the window's thread, for the controls' accessible names; it ends after the window.
+    struct ComApartment {
+        ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+        ~ComApartment() { CoUninitialize(); }
+    } apartment;
     varkon::win::MainWindow window(*setting.server, varkon::platform::UserFilesFolder(),
                                    varkon::win::WindowSettings::kKey);
     if (window.handle() == nullptr) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/fetch/endpoint.h"
+#include "core/window/start_options.h"
 #include "qt/errorbox/error_box.h"
 #include "qt/window/main_window.h"
 #include "qt/window/qt_translations.h"
-#include "qt/window/start_options.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -17,14 +17,17 @@ int main(int argc, char** argv) {
     // The command line and the setting are read before the display is opened, so that help,
     // the version, a wrong call and a bad setting need none.
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const varkon::app::StartCommand command = varkon::app::ParseStartCommand(args);
+    using varkon::window::StartCommand;
+    const StartCommand command = varkon::window::ParseStartCommand(args, varkon::window::StartToolkit::Qt);
     switch (command.action) {
-    case varkon::app::StartCommand::Action::Help: std::fputs(varkon::app::StartUsageText().data(), stdout); return 0;
-    case varkon::app::StartCommand::Action::Version: std::printf("varkon-status %s\n", VARKON_VERSION); return 0;
-    case varkon::app::StartCommand::Action::UsageError:
-        std::fprintf(stderr, "varkon-status: %s (see varkon-status --help)\n", command.error.c_str());
+    case StartCommand::Action::Help:
+        std::fputs(varkon::window::StartUsageText(varkon::window::StartToolkit::Qt).data(), stdout);
+        return 0;
+    case StartCommand::Action::Version: std::fputs(varkon::window::VersionLine().c_str(), stdout); return 0;
+    case StartCommand::Action::UsageError:
+        std::fputs(varkon::window::UsageErrorLine(command).c_str(), stderr);
         return 2;
-    case varkon::app::StartCommand::Action::Run: break;
+    case StartCommand::Action::Run: break;
     }
     const varkon::fetch::ServerSetting setting = varkon::fetch::StatusServerFromEnvironment();
     if (!setting.server) {

@@ -2,7 +2,7 @@
 // varkon-status's command line: help, the version and a wrong call are answered without
 // a display; Qt's own options pass to Qt.
 #include "child_process.h"
-#include "qt/window/start_options.h"
+#include "core/window/start_options.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 
 namespace {
 
-using varkon::app::StartCommand;
+using varkon::window::StartCommand;
+using varkon::window::StartToolkit;
 using Action = StartCommand::Action;
 
 struct ParseCase {
@@ -29,7 +30,7 @@ void PrintTo(const ParseCase& c, std::ostream* out) {
 class StartCommandTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(StartCommandTest, Parses) {
-    const StartCommand command = varkon::app::ParseStartCommand(GetParam().args);
+    const StartCommand command = varkon::window::ParseStartCommand(GetParam().args, StartToolkit::Qt);
     EXPECT_EQ(command.action, GetParam().action);
     EXPECT_EQ(command.error, GetParam().error);
 }
