@@ -33,7 +33,41 @@ std::optional<int> SortColumnOf(std::string_view value) noexcept {
     return list::ColumnNamed(value);
 }
 
-std::string_view UsageText() noexcept {
+std::string_view UsageText(HelpStyle style) noexcept {
+    if (style == HelpStyle::Windows)
+        return "Usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
+               "                      [--timeout SECONDS] [--watch SECONDS [--count N]]\n"
+               "Prints the player table of a status page response saved exactly as the server sent it,\n"
+               "or, without --page, of the page fetched once from the status server\n"
+               "(set VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"
+               "Exit status: 0 done, 1 the page could not be read or fetched, 2 a wrong call.\n"
+               "Output to a file or a pipe is UTF-8: to read it in cmd, type chcp 65001 first.\n"
+               "\n"
+               "Options:\n"
+               "  --page FILE        read the response from FILE, or from standard input for -;\n"
+               "                     at most 256 MiB, and an empty one is an error\n"
+               "  --filter TEXT      show only players whose name contains TEXT, in any letter case;\n"
+               "                     a character Windows-1251 lacks matches no name\n"
+               "  --sort COLUMN      0-4 or name, karma, kills, fame, guild: texts ascending with empty\n"
+               "                     texts last, numbers greatest first; equal rows keep page order\n"
+               "  --format FORMAT    tsv (the default) or json; TSV writes backslash, tab, LF and CR\n"
+               "                     as \\\\ \\t \\n \\r and every other control character as \\xHH\n"
+               "  --timeout SECONDS  give up a fetch whose name lookup, connection attempt or wait\n"
+               "                     for the next bytes lasts longer (default 30, 0 waits forever)\n"
+               "  --watch SECONDS    fetch every SECONDS (start to start, at least 1) and print one\n"
+               "                     line per change: time (UTC), event (online on the first\n"
+               "                     fetch, then joined or left), name, karma, kills, fame, guild;\n"
+               "                     --filter picks the names watched, --sort orders each fetch's\n"
+               "                     events; a failed fetch is one line on standard error and the\n"
+               "                     watch goes on; Ctrl+C or Ctrl+Break ends it with status 0\n"
+               "  --count N          end the watch after N fetches\n"
+               "  --help, -h, /?     show this text\n"
+               "  --version          show the program's name and version\n"
+               "\n"
+               "Examples:\n"
+               "  Write down in a file when Anna comes or goes:\n"
+               "  varkon-players --watch 60 --filter Anna --format json ^\n"
+               "    | findstr /C:\"\\\"name\\\": \\\"Anna\\\",\" >> \"%APPDATA%\\anna.txt\"\n";
     return "Usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
            "                      [--timeout SECONDS] [--watch SECONDS [--count N]] [--friends [FILE]]\n"
            "Prints the player table of a status page response saved exactly as the server sent it,\n"
@@ -71,11 +105,11 @@ std::string_view UsageText() noexcept {
            "  varkon-players --watch 60 --filter Anna | grep --line-buffered -P '\\tAnna\\t'\n";
 }
 
-CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+CommandLine ParseCommandLine(std::span<const std::string_view> args, HelpStyle style) {
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view option = args[i];
-        if (option == "--help") {
+        if (option == "--help" || (style == HelpStyle::Windows && (option == "-h" || option == "/?"))) {
             line.action = CommandLine::Action::Help;
             return line;
         }

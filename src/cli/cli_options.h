@@ -35,13 +35,22 @@ struct CommandLine {
     std::string error; // what is wrong with the call, for UsageError
 };
 
-// Reads the arguments after the program name; "--opt VALUE" and "--opt=VALUE" both work, a later option overrides an earlier one, "--help" and "--version" win at once.
-CommandLine ParseCommandLine(std::span<const std::string_view> args);
+// How the system's programs are asked for help and what their help speaks of: POSIX (signals, grep) or Windows
+// ("/?" and "-h" too; Ctrl+C and Ctrl+Break, findstr, cmd's code page).
+enum class HelpStyle { Posix, Windows };
+#if defined(_WIN32)
+inline constexpr HelpStyle kSystemHelpStyle = HelpStyle::Windows;
+#else
+inline constexpr HelpStyle kSystemHelpStyle = HelpStyle::Posix;
+#endif
+
+// Reads the arguments after the program name; "--opt VALUE" and "--opt=VALUE" both work, a later option overrides an earlier one, "--help" (with the Windows style also "-h" and "/?") and "--version" win at once.
+CommandLine ParseCommandLine(std::span<const std::string_view> args, HelpStyle style = kSystemHelpStyle);
 
 // The column for a --sort value: "0"-"4" or name, karma, kills, fame, guild; nullopt for anything else.
 std::optional<int> SortColumnOf(std::string_view value) noexcept;
 
-// The usage text, several lines each ending with LF.
-std::string_view UsageText() noexcept;
+// The usage text in the style's words, several lines each ending with LF.
+std::string_view UsageText(HelpStyle style = kSystemHelpStyle) noexcept;
 
 } // namespace varkon::cli

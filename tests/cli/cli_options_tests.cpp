@@ -325,13 +325,45 @@ TEST(SortColumnOf, AcceptsDigitsAndNamesOnly) {
     for (const SortCase& c : cases) EXPECT_EQ(varkon::cli::SortColumnOf(c.text), c.column) << "'" << c.text << "'";
 }
 
-TEST(UsageText, NamesEveryOption) {
-    const std::string_view usage = varkon::cli::UsageText();
+// Both styles' help name every option; each speaks of its own system only.
+struct HelpStyleCase {
+    const char* name;
+    varkon::cli::HelpStyle style;
+    std::vector<const char*> says;
+    std::vector<const char*> never;
+};
+
+class UsageTextTest : public ::testing::TestWithParam<HelpStyleCase> {};
+
+TEST_P(UsageTextTest, NamesEveryOptionInItsSystemsWords) {
+    const std::string_view usage = varkon::cli::UsageText(GetParam().style);
     for (const char* option : {"--page FILE", "--filter TEXT", "--sort COLUMN", "--format", "--timeout SECONDS",
                                "--watch SECONDS", "--count N", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string_view::npos) << option;
+    for (const char* text : GetParam().says) EXPECT_NE(usage.find(text), std::string_view::npos) << text;
+    for (const char* text : GetParam().never) EXPECT_EQ(usage.find(text), std::string_view::npos) << text;
     EXPECT_TRUE(usage.starts_with("Usage: varkon-players "));
     EXPECT_TRUE(usage.ends_with("\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, UsageTextTest,
+    ::testing::Values(
+        HelpStyleCase{"Posix", varkon::cli::HelpStyle::Posix, {"SIGINT or SIGTERM", "grep "}, {"/?", "findstr"}},
+        HelpStyleCase{"Windows",
+                      varkon::cli::HelpStyle::Windows,
+                      {"--help, -h, /?", "Ctrl+C or Ctrl+Break", "findstr ", "%APPDATA%", "chcp 65001", "UTF-8"},
+                      {"SIG", "grep"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// "-h" and "/?" ask for help only in the Windows style; elsewhere they are a wrong call as before.
+TEST(ParseCommandLine, WindowsSpellingsOfHelp) {
+    using varkon::cli::HelpStyle;
+    for (const std::string_view spelling : {"-h", "/?"}) {
+        const std::vector<std::string_view> args = {spelling, "--bogus"};
+        EXPECT_EQ(varkon::cli::ParseCommandLine(args, HelpStyle::Windows).action, Action::Help) << spelling;
+        EXPECT_EQ(varkon::cli::ParseCommandLine(args, HelpStyle::Posix).action, Action::UsageError) << spelling;
+    }
 }
 
 } // namespace
