@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the Windows build's tests under Wine: the core's and the Windows parts' unit tests
-# through ctest (the mingw preset's emulator; the window's own in a private Xvfb with openbox), varkon-players.exe's output against the Linux
-# build's, on saved pages and fetched and watched from the sample server, the window's
-# end-to-end run against the sample server (the Qt window's script, with Wine as the
-# launcher), the notification area's tests and the window's friends end to end (each in a
-# private Xvfb), and the release: the zip and the installer made and checked. Wine's services
-# are started first and stopped at the end, so that ctest does not wait on their open pipe.
+# through ctest (the mingw preset's emulator; the window's own in a private Xvfb with openbox),
+# varkon-status.exe's command line, varkon-players.exe's output against the Linux build's, on
+# saved pages and fetched and watched from the sample server, the window's end-to-end run
+# against the sample server (the Qt window's script, with Wine as the launcher), the
+# notification area's tests and the window's friends end to end (each in a private Xvfb),
+# and the release: the zip and the installer made and checked. Wine's services are started
+# first and stopped at the end, so that ctest does not wait on their open pipe.
 # Needs the mingw and release presets built, and scripts/install-deps.sh --windows.
 #   windows-tests.sh [SCREENSHOT_DIR]
 set -euo pipefail
@@ -29,6 +30,7 @@ wineserver -p
 wine wineboot --init >/dev/null 2>&1
 
 ctest --preset mingw -LE display
+tests/win32/window_command_line_test.sh build/mingw/src/win32/varkon-status.exe
 tests/win32/players_output_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe
 tests/win32/players_fetch_test.sh build/release/src/cli/varkon-players build/mingw/src/cli/varkon-players.exe \
   build/release/tools/sample_server/varkon-sample-server

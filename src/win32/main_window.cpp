@@ -252,6 +252,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_shutDown = true;
         KillTimer(m_window, kRefreshTimer);
         if (m_notices != nullptr) m_notices->remove();
+        m_accessibleNames.clear();
         m_machine.handle(fetch::event::GiveUp{});
         PostQuitMessage(0);
         return 0;
@@ -280,6 +281,9 @@ void MainWindow::createControls() {
         CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_window,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), instance, nullptr);
     SendMessageW(m_statusBar, SB_SIMPLE, TRUE, 0);
+    m_accessibleNames.name(m_edit, window::kFilterBoxName, window::kFilterBoxDescription);
+    m_accessibleNames.name(m_list, window::kListName, window::kListDescription);
+    m_accessibleNames.name(m_statusBar, window::kStatusBarName, window::kStatusBarDescription);
     applyFont();
     m_focus = m_list;
 }

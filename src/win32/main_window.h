@@ -7,6 +7,7 @@
 #include "core/list/row_colours.h"
 #include "core/report/error_reporter.h"
 #include "core/window/window_state.h"
+#include "win32/accessible_names.h"
 #include "win32/friend_notices.h"
 #include "win32/window_settings.h"
 #include "win32/winsock_connection.h"
@@ -126,6 +127,7 @@ private:
     // The player selected before a reorder, to be selected again after it.
     std::optional<std::uint32_t> m_selectedPlayer;
     list::RowColours m_colours;
+    AccessibleNames m_accessibleNames;
 };
 
 } // namespace varkon::win

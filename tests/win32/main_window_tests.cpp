@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <array>
 #include <chrono>
@@ -81,6 +82,7 @@ void Feed(MainWindow& window, MSG queued) {
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         window = std::make_unique<MainWindow>(varkon::fetch::Endpoint{"127.0.0.1", listener.port()});
@@ -93,6 +95,11 @@ protected:
 
     void showFixture(const char* file) {
         window->state().showPage(ReadFile(std::filesystem::path(VARKON_TEST_DATA_DIR) / file));
+    }
+
+    void TearDown() override {
+        window.reset();
+        CoUninitialize();
     }
 
     LoopbackListener listener;
@@ -395,5 +402,61 @@ TEST_F(MainWindowTest, TakesTheRowColoursAgainWhenTheSystemsChange) {
     EXPECT_EQ(even.clrText, RGB(255, 255, 255));
     EXPECT_EQ(DrawCell(*window, 1, 1).clrTextBk, RGB(249, 249, 249));
 }
+
+// -- Accessibility -----------------------------------------------------------------------------
+
+struct AccessibleCase {
+    const char* name;
+    int control; // 0 the filter box, 1 the list, 2 the status bar
+    const wchar_t* accessibleName;
+};
+
+class AccessibleNameTest : public MainWindowTest, public testing::WithParamInterface<AccessibleCase> {};
+
+// A screen reader asks the control's client object, as Microsoft Active Accessibility hands it out, and hears the
+// Russian name the Qt window gives the same control; the rest is still the system's own object.
+TEST_P(AccessibleNameTest, NamesTheControlInRussian) {
+    const std::array<HWND, 3> controls = {window->filterBox(), window->listView(),
+                                          FindWindowExW(window->handle(), nullptr, STATUSCLASSNAMEW, nullptr)};
+    const HWND control = controls[static_cast<std::size_t>(GetParam().control)];
+    IAccessible* object = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(&object)),
+              S_OK);
+    VARIANT self = {};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    EXPECT_EQ(object->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name != nullptr ? name : L""), GetParam().accessibleName);
+    SysFreeString(name);
+    BSTR description = nullptr;
+    EXPECT_EQ(object->get_accDescription(self, &description), S_OK);
+    EXPECT_GT(SysStringLen(description), 10U);
+    SysFreeString(description);
+    // Everything else is the system's standard object's: its role, for one.
+    IAccessible* standard = nullptr;
+    ASSERT_EQ(CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard)),
+              S_OK);
+    VARIANT role = {};
+    VARIANT standardRole = {};
+    EXPECT_EQ(object->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(standard->get_accRole(self, &standardRole), S_OK);
+    EXPECT_EQ(role.vt, VT_I4);
+    EXPECT_EQ(role.lVal, standardRole.lVal);
+    standard->Release();
+    object->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, AccessibleNameTest,
+    testing::Values(
+        AccessibleCase{"FilterBox", 0,
+                       L"\u0424\u0438\u043b\u044c\u0442\u0440 \u0438\u0433\u0440\u043e\u043a\u043e\u0432 "
+                       L"\u043f\u043e \u0438\u043c\u0435\u043d\u0438"},
+        AccessibleCase{"List", 1, L"\u0421\u043f\u0438\u0441\u043e\u043a \u0438\u0433\u0440\u043e\u043a\u043e\u0432"},
+        AccessibleCase{"StatusBar", 2,
+                       L"\u0421\u0442\u0440\u043e\u043a\u0430 \u0441\u043e\u0441\u0442\u043e\u044f\u043d\u0438\u044f"}),
+    [](const testing::TestParamInfo<AccessibleCase>& info) { return info.param.name; });
 
 } // namespace

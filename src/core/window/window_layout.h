@@ -12,6 +12,17 @@ inline constexpr const char* kExitQuestionTitle = "Глупый вопрос";
 // The status text after an answer that holds no player table: the list is left as it was.
 inline constexpr const char* kNoTableText = "В ответе сервера нет таблицы игроков";
 
+// What a screen reader says about the controls: their accessible names and descriptions.
+inline constexpr const char* kFilterBoxName = "Фильтр игроков по имени";
+inline constexpr const char* kFilterBoxDescription =
+    "Список показывает только игроков, в имени которых есть этот текст, без учёта регистра";
+inline constexpr const char* kListName = "Список игроков";
+inline constexpr const char* kListDescription =
+    "Имя, карма, убийства, известность и гильдия каждого игрока; контекстное меню (Shift+F10) сортирует список "
+    "и отмечает друзей";
+inline constexpr const char* kStatusBarName = "Строка состояния";
+inline constexpr const char* kStatusBarDescription = "Ход загрузки списка игроков с сервера";
+
 // The friends: the row's context menu, the menu after the count, the dialog, the notice and the status line.
 inline constexpr const char* kAddFriendText = "Добавить в друзья";
 inline constexpr const char* kRemoveFriendText = "Убрать из друзей";

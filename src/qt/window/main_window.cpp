@@ -140,15 +140,12 @@ void MainWindow::buildLayout() {
     setStatusBar(m_statusBar);
 
     // What a screen reader says about the controls.
-    m_edit->setAccessibleName(Text("Фильтр игроков по имени"));
-    m_edit->setAccessibleDescription(
-        Text("Список показывает только игроков, в имени которых есть этот текст, без учёта регистра"));
-    m_list->setAccessibleName(Text("Список игроков"));
-    m_list->setAccessibleDescription(Text(
-        "Имя, карма, убийства, известность и гильдия каждого игрока; контекстное меню (Shift+F10) сортирует список "
-        "и отмечает друзей"));
-    m_statusBar->setAccessibleName(Text("Строка состояния"));
-    m_statusBar->setAccessibleDescription(Text("Ход загрузки списка игроков с сервера"));
+    m_edit->setAccessibleName(Text(window::kFilterBoxName));
+    m_edit->setAccessibleDescription(Text(window::kFilterBoxDescription));
+    m_list->setAccessibleName(Text(window::kListName));
+    m_list->setAccessibleDescription(Text(window::kListDescription));
+    m_statusBar->setAccessibleName(Text(window::kStatusBarName));
+    m_statusBar->setAccessibleDescription(Text(window::kStatusBarDescription));
 
     setTabOrder(m_list, m_edit);
     m_list->setFocus(Qt::OtherFocusReason);
