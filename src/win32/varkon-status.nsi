@@ -25,6 +25,7 @@ OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 # An installed version is replaced where it is.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
@@ -45,6 +46,8 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}, MIT"
 !define MUI_LANGDLL_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "InstallerLanguage"
 !define MUI_LANGDLL_ALLLANGUAGES
+!define MUI_LANGDLL_WINDOWTITLE "Язык установки / Installer language"
+!define MUI_LANGDLL_INFO "Выберите язык установки.$\r$\nPlease select the installer's language."
 
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
 !define MUI_FINISHPAGE_RUN_TEXT "$(RunProgram)"
@@ -64,14 +67,21 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}, MIT"
 
 LangString RunProgram ${LANG_RUSSIAN} "Запустить ${PRODUCT}"
 LangString RunProgram ${LANG_ENGLISH} "Run ${PRODUCT}"
-LangString ProgramSection ${LANG_RUSSIAN} "${PRODUCT} и ярлык в меню «Пуск»"
-LangString ProgramSection ${LANG_ENGLISH} "${PRODUCT} and its Start menu shortcut"
+LangString ProgramSection ${LANG_RUSSIAN} "${PRODUCT}"
+LangString ProgramSection ${LANG_ENGLISH} "${PRODUCT}"
 LangString DesktopSection ${LANG_RUSSIAN} "Ярлык на рабочем столе"
 LangString DesktopSection ${LANG_ENGLISH} "Desktop shortcut"
-LangString UserFilesSection ${LANG_RUSSIAN} "Список друзей и другие файлы пользователя"
-LangString UserFilesSection ${LANG_ENGLISH} "The friends list and the user's other files"
-LangString ProgramUninstallSection ${LANG_RUSSIAN} "${PRODUCT}, ярлыки и запись в списке программ"
-LangString ProgramUninstallSection ${LANG_ENGLISH} "${PRODUCT}, its shortcuts and its entry among programs"
+LangString UserFilesSection ${LANG_RUSSIAN} "Список друзей"
+LangString UserFilesSection ${LANG_ENGLISH} "The friends list"
+LangString ProgramUninstallSection ${LANG_RUSSIAN} "${PRODUCT}"
+LangString ProgramUninstallSection ${LANG_ENGLISH} "${PRODUCT}"
+
+LangString ProgramDescription ${LANG_RUSSIAN} "Программа, ярлык в меню «Пуск» и запись в списке установленных программ"
+LangString ProgramDescription ${LANG_ENGLISH} "The program, its Start menu shortcut and its entry among installed programs"
+LangString DesktopDescription ${LANG_RUSSIAN} "Ярлык программы на рабочем столе"
+LangString DesktopDescription ${LANG_ENGLISH} "The program's shortcut on the desktop"
+LangString UserFilesDescription ${LANG_RUSSIAN} "Файлы в %APPDATA%\${PRODUCT}; без этого они остаются для следующей установки"
+LangString UserFilesDescription ${LANG_ENGLISH} "The files in %APPDATA%\${PRODUCT}; left alone they stay for the next installation"
 
 Function .onInit
   !insertmacro MUI_LANGDLL_DISPLAY
@@ -134,3 +144,13 @@ Section /o "un.$(UserFilesSection)" UninstallUserFiles
   SetShellVarContext current
   RMDir /r "$APPDATA\${PRODUCT}"
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${ProgramFiles} "$(ProgramDescription)"
+  !insertmacro MUI_DESCRIPTION_TEXT ${DesktopShortcut} "$(DesktopDescription)"
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${UninstallProgram} "$(ProgramDescription)"
+  !insertmacro MUI_DESCRIPTION_TEXT ${UninstallUserFiles} "$(UserFilesDescription)"
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_END
