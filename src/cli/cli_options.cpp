@@ -36,7 +36,7 @@ std::optional<int> SortColumnOf(std::string_view value) noexcept {
 std::string_view UsageText(HelpStyle style) noexcept {
     if (style == HelpStyle::Windows)
         return "Usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
-               "                      [--timeout SECONDS] [--watch SECONDS [--count N]]\n"
+               "                      [--timeout SECONDS] [--watch SECONDS [--count N]] [--friends [FILE]]\n"
                "Prints the player table of a status page response saved exactly as the server sent it,\n"
                "or, without --page, of the page fetched once from the status server\n"
                "(set VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"
@@ -61,6 +61,10 @@ std::string_view UsageText(HelpStyle style) noexcept {
                "                     events; a failed fetch is one line on standard error and the\n"
                "                     watch goes on; Ctrl+C or Ctrl+Break ends it with status 0\n"
                "  --count N          end the watch after N fetches\n"
+               "  --friends [FILE]   only the players named in FILE, one UTF-8 name per line, exactly\n"
+               "                     as the page has them (default: the friends file of the window,\n"
+               "                     %APPDATA%\\Varkon status\\friends.txt);\n"
+               "                     with --watch, only friends' joins and leaves\n"
                "  --help, -h, /?     show this text\n"
                "  --version          show the program's name and version\n"
                "\n"

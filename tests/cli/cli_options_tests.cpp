@@ -338,7 +338,7 @@ class UsageTextTest : public ::testing::TestWithParam<HelpStyleCase> {};
 TEST_P(UsageTextTest, NamesEveryOptionInItsSystemsWords) {
     const std::string_view usage = varkon::cli::UsageText(GetParam().style);
     for (const char* option : {"--page FILE", "--filter TEXT", "--sort COLUMN", "--format", "--timeout SECONDS",
-                               "--watch SECONDS", "--count N", "--help", "--version"})
+                               "--watch SECONDS", "--count N", "--friends [FILE]", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string_view::npos) << option;
     for (const char* text : GetParam().says) EXPECT_NE(usage.find(text), std::string_view::npos) << text;
     for (const char* text : GetParam().never) EXPECT_EQ(usage.find(text), std::string_view::npos) << text;
