@@ -39,11 +39,13 @@ finish() {
   forget
 }
 trap finish EXIT
-forget
 
+# The display first: the first Wine program run here starts Wine's desktop process, which stays on
+# the display it found (none, before Xvfb).
 start_xvfb 1024x768x24 || fail "Xvfb did not start"
 openbox >/dev/null 2>&1 &
 pids+=("$!")
+forget
 
 # The page's first player, and the same page without that player's row.
 friend=$(perl -ne 'if (m{<tr class=r1><td>([^<]*)</td>}) { print $1; exit }' "$page")
