@@ -30,6 +30,8 @@ constexpr const wchar_t* kWindowClass = L"VarkonStatusWindow";
 
 // The menu's commands and the controls' identifiers.
 enum : UINT { kRefreshStopCommand = 1, kExitCommand = 2, kCountItem = 3 };
+// The count item's place on the menu bar, after «Обновить/Остановить» and «Выход».
+constexpr int kCountItemPosition = 2;
 enum : int { kEditId = 10, kListId = 11, kStatusBarId = 12 };
 // The friends' commands: the menu «Друзья», its choices of interval one after the other, and the list's menu (its
 // row's mark, and «Сортировать по» with the columns one after the other).
@@ -515,6 +517,8 @@ void MainWindow::rowsChanged(window::RowChange change) {
         m_selectedPlayer.reset();
     }
     InvalidateRect(m_list, nullptr, FALSE);
+    // A screen reader reads the list again: its rows are others, or in another order.
+    NotifyWinEvent(EVENT_OBJECT_REORDER, m_list, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void MainWindow::sortByColumn(int column) {
@@ -529,6 +533,8 @@ void MainWindow::statusChanged(const std::string& utf8) {
 void MainWindow::countChanged(const std::string& utf8) {
     const std::wstring count = WideFromUtf8(utf8);
     ModifyMenuW(m_menu, kCountItem, MF_BYCOMMAND | MF_STRING | MF_GRAYED, kCountItem, count.c_str());
+    // The count item's new name, for a screen reader: a menu bar's items are its children from 1 on.
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, m_window, OBJID_MENU, static_cast<LONG>(kCountItemPosition + 1));
     DrawMenuBar(m_window);
 }
 

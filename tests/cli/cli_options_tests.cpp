@@ -333,6 +333,10 @@ struct HelpStyleCase {
     std::vector<const char*> never;
 };
 
+void PrintTo(const HelpStyleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class UsageTextTest : public ::testing::TestWithParam<HelpStyleCase> {};
 
 TEST_P(UsageTextTest, NamesEveryOptionInItsSystemsWords) {

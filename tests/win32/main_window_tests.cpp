@@ -459,4 +459,47 @@ INSTANTIATE_TEST_SUITE_P(
                        L"\u0421\u0442\u0440\u043e\u043a\u0430 \u0441\u043e\u0441\u0442\u043e\u044f\u043d\u0438\u044f"}),
     [](const testing::TestParamInfo<AccessibleCase>& info) { return info.param.name; });
 
+// -- Screen readers ----------------------------------------------------------------------------
+
+// What a screen reader is told, as a WinEvent hook of its own hears it.
+struct HeardEvent {
+    DWORD event;
+    HWND window;
+    LONG object;
+    LONG child;
+};
+std::vector<HeardEvent>* g_heard = nullptr;
+
+void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (g_heard != nullptr) g_heard->push_back({event, window, object, child});
+}
+
+TEST_F(MainWindowTest, ARowChangeAndTheNewCountAreTold) {
+    std::vector<HeardEvent> heard;
+    g_heard = &heard;
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_NAMECHANGE, nullptr, Hear,
+                                               GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    showFixture("worked_example.raw");
+    const auto told = [&heard](DWORD event, HWND window, LONG object, LONG child) {
+        for (const HeardEvent& one : heard)
+            if (one.event == event && one.window == window && one.object == object && one.child == child) return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(
+        *window,
+        [&] {
+            return told(EVENT_OBJECT_REORDER, window->listView(), OBJID_CLIENT, CHILDID_SELF) &&
+                   told(EVENT_OBJECT_NAMECHANGE, window->handle(), OBJID_MENU, 3);
+        },
+        3s))
+        << heard.size() << " events heard";
+    heard.clear();
+    window->state().sortBy(1);
+    EXPECT_TRUE(PumpUntil(
+        *window, [&] { return told(EVENT_OBJECT_REORDER, window->listView(), OBJID_CLIENT, CHILDID_SELF); }, 3s));
+    UnhookWinEvent(hook);
+    g_heard = nullptr;
+}
+
 } // namespace
