@@ -26,7 +26,8 @@ fresh_wine() {
   wineserver -p
 }
 mkdir -p "$WINEPREFIX"
-wineserver -p
+# A server left running in the prefix (by an earlier run) would refuse a second persistent one.
+fresh_wine
 wine wineboot --init >/dev/null 2>&1
 
 ctest --preset mingw -LE display
