@@ -172,9 +172,11 @@ void FetchMachine::connectFailed(const event::ConnectFailed& failed) {
 void FetchMachine::received(const event::Received& bytes) {
     if (!counts(bytes.attempt, Stage::Receiving) || bytes.bytes.empty()) return;
     if (bytes.bytes.size() > kMaxPageBytes - m_page.size()) {
-        // Stopped as the user stops a transfer; the bytes that would pass the bound are not kept.
+        // Stopped as the user stops a transfer, except that nothing of an answer over the bound is kept: it is
+        // no page to show later, and its memory goes back at once instead of at the next connection.
         leave();
         m_stoppedByUser = true;
+        m_page.clear();
         if (!say(action::Close{m_attempt}) || !stopTimer()) return;
         if (!say(action::ShowStatus{StoppedText()})) return;
         if (!say(action::FetchEnded{})) return;

@@ -2,6 +2,7 @@
 #include "core/platform/platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -16,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#if defined(__linux__)
+#if !defined(_WIN32)
 #include <sys/mman.h>
 #endif
 
@@ -184,19 +185,42 @@ void RunBeside(const std::function<void()>& there, const std::function<void()>& 
     if (thread.joinable()) thread.join();
 }
 
+// The blocks are mapped by the system itself, not taken from the C library's heap, which may keep freed memory
+// for later and so hold a large table's memory long after the table has gone.
 void* AllocateAligned(std::size_t alignment, std::size_t bytes) noexcept {
+    if (bytes > static_cast<std::size_t>(-1) - alignment) return nullptr;
 #if defined(_WIN32)
-    return ::_aligned_malloc(bytes, alignment);
+    // A block can only be given back whole, so an aligned one is placed where a larger reservation, already given
+    // back, found room; another thread may take that room in between, hence the few tries.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        void* room = ::VirtualAlloc(nullptr, bytes + alignment, MEM_RESERVE, PAGE_NOACCESS);
+        if (room == nullptr) return nullptr;
+        const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(room) + alignment - 1) & ~(alignment - 1);
+        ::VirtualFree(room, 0, MEM_RELEASE);
+        if (void* block =
+                ::VirtualAlloc(reinterpret_cast<void*>(aligned), bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))
+            return block;
+    }
+    return nullptr;
 #else
-    return std::aligned_alloc(alignment, bytes);
+    void* room = ::mmap(nullptr, bytes + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(room);
+    const std::uintptr_t aligned = (start + alignment - 1) & ~(alignment - 1);
+    // The room before and after the aligned block goes back at once.
+    if (aligned > start) ::munmap(room, aligned - start);
+    const std::uintptr_t tail = start + bytes + alignment - (aligned + bytes);
+    if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    return reinterpret_cast<void*>(aligned);
 #endif
 }
 
-void FreeAligned(void* block) noexcept {
+void FreeAligned(void* block, [[maybe_unused]] std::size_t bytes) noexcept {
+    if (block == nullptr) return;
 #if defined(_WIN32)
-    ::_aligned_free(block);
+    ::VirtualFree(block, 0, MEM_RELEASE);
 #else
-    std::free(block);
+    ::munmap(block, bytes);
 #endif
 }
 

@@ -15,10 +15,10 @@ namespace varkon::platform {
 // Where needle first occurs in text (text's start for an empty needle), or nullptr; linear in both sizes.
 const char* FindBytes(std::string_view text, std::string_view needle) noexcept;
 
-// bytes (a multiple of alignment, a power of two) at an address that is a multiple of alignment, or nullptr when there is no memory; give it back with FreeAligned.
+// bytes (a multiple of alignment, a power of two of at least 4096) straight from the system at an address that is a multiple of alignment, or nullptr when there is no memory; give it back with FreeAligned.
 void* AllocateAligned(std::size_t alignment, std::size_t bytes) noexcept;
-// Gives back a block of AllocateAligned; nullptr does nothing.
-void FreeAligned(void* block) noexcept;
+// Gives a block of AllocateAligned of the same bytes back to the system at once, so that the process no longer holds it; nullptr does nothing.
+void FreeAligned(void* block, std::size_t bytes) noexcept;
 // Asks for the bytes from block on to be backed by huge pages where the system has them; only advice, the memory serves either way.
 void AdviseHugePages(void* block, std::size_t bytes) noexcept;
 

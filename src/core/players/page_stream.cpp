@@ -27,7 +27,8 @@ PageStream::PageStream(TableBlockCache* blocks)
     : m_blocks(blocks), m_bytes(TableAllocator<char>(blocks)), m_table(blocks) {}
 
 void PageStream::clear() {
-    m_bytes.clear();
+    // A response may have left a long line's bytes here; a stream kept between responses keeps none of them.
+    m_bytes = decltype(m_bytes)(TableAllocator<char>(m_blocks));
     m_rowStart = 0;
     m_searched = 0;
     m_lineLength = 0;
@@ -63,7 +64,6 @@ PlayerTable PageStream::finish(bool* holdsTable) {
     if (holdsTable) *holdsTable = m_holdsTable;
     PlayerTable table = std::move(m_table);
     clear();
-    m_bytes.shrink_to_fit();
     return table;
 }
 

@@ -33,8 +33,10 @@ public:
     // The response has ended: its table, as ParsePage gives it for the bytes taken (holdsTable, when given, as there).
     // The stream is at a new response's start again.
     PlayerTable finish(bool* holdsTable = nullptr);
-    // Forgets the response: the stream is at a new response's start.
+    // Forgets the response and gives back the memory that held it: the stream is at a new response's start.
     void clear();
+    // The bytes of memory the stream holds: the current line's unread bytes and the table, room included.
+    std::size_t heldBytes() const noexcept { return m_bytes.capacity() + m_table.heldBytes(); }
 
 private:
     void extendLine(std::string_view piece);

@@ -92,6 +92,11 @@ void PlayerTable::reserve(std::size_t players, std::size_t nameBytes, std::size_
     m_texts.reserve(textBytes);
 }
 
+std::size_t PlayerTable::heldBytes() const noexcept {
+    return m_records.capacity() * sizeof(Record) + m_lowerNameEnds.capacity() * sizeof(std::uint32_t) +
+           m_lowerNames.capacity() + m_texts.capacity();
+}
+
 void AddPlayer(PlayerTable& stats, std::string_view name, std::int32_t karma, std::int32_t kills, std::int32_t fame,
                std::string_view guild) {
     AddPlayer(stats, name, StatNumber{karma, {}}, StatNumber{kills, {}}, StatNumber{fame, {}}, guild);

@@ -98,6 +98,8 @@ public:
 
     // Makes room for players records with nameBytes of names and textBytes of texts in all (names included), so that appending them moves nothing.
     void reserve(std::size_t players, std::size_t nameBytes, std::size_t textBytes);
+    // The bytes of memory the table's buffers hold, room made for later players included.
+    std::size_t heldBytes() const noexcept;
 
     // Every lower-cased name end to end in table order: player i's is [lowerNameStart(i), lowerNameStart(i + 1)).
     std::string_view lowerNames() const noexcept { return {m_lowerNames.data(), m_lowerNames.size()}; }

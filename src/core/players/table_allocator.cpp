@@ -19,7 +19,7 @@ std::size_t LargeBlockSize(std::size_t bytes) {
 } // namespace
 
 TableBlockCache::~TableBlockCache() {
-    for (std::size_t k = 0; k < m_count; ++k) platform::FreeAligned(m_blocks[k].block);
+    for (std::size_t k = 0; k < m_count; ++k) platform::FreeAligned(m_blocks[k].block, m_blocks[k].size);
 }
 
 void* TableBlockCache::take(std::size_t size) noexcept {
@@ -35,17 +35,17 @@ void* TableBlockCache::take(std::size_t size) noexcept {
 }
 
 void TableBlockCache::keep(void* block, std::size_t size) noexcept {
-    void* dropped = nullptr;
+    Kept dropped = {};
     {
         const std::lock_guard lock(m_mutex);
         if (m_count == kPlaces) {
-            dropped = m_blocks[0].block;
+            dropped = m_blocks[0];
             std::copy(m_blocks + 1, m_blocks + m_count, m_blocks);
             --m_count;
         }
         m_blocks[m_count++] = {block, size};
     }
-    platform::FreeAligned(dropped);
+    platform::FreeAligned(dropped.block, dropped.size);
 }
 
 void* AllocateTableBlock(std::size_t bytes, TableBlockCache* cache) {
@@ -65,7 +65,7 @@ void FreeTableBlock(void* block, std::size_t bytes, TableBlockCache* cache) noex
     else if (cache != nullptr)
         cache->keep(block, LargeBlockSize(bytes));
     else
-        platform::FreeAligned(block);
+        platform::FreeAligned(block, LargeBlockSize(bytes));
 }
 
 } // namespace varkon::players

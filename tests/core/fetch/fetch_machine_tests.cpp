@@ -423,7 +423,8 @@ TEST(FetchMachine, StoppedBytesStayUntilTheNextConnection) {
 }
 
 // The bound is 256 MiB: a page of exactly that size is kept, one more byte stops the fetch as
-// a user's stop does, with the bytes that would pass the bound left out, and says why.
+// a user's stop does and says why. Nothing of the answer is kept, so a failed lookup of the
+// next fetch hands no page over, as it would after a user's stop.
 TEST(FetchMachine, AnswerPassingTheBoundIsStopped) {
     Recorder recorder;
     FetchMachine machine(Endpoint{"status.test", 80}, recorder, recorder);
@@ -441,7 +442,12 @@ TEST(FetchMachine, AnswerPassingTheBoundIsStopped) {
                                         "error Ответ сервера больше 256 МиБ, прием данных остановлен"}));
     EXPECT_TRUE(machine.stoppedByUser());
     EXPECT_FALSE(machine.isConnected());
-    EXPECT_EQ(machine.receivedBytes(), std::uint64_t(256) << 20);
+    EXPECT_EQ(machine.receivedBytes(), 0u);
+    machine.handle(RefreshOrStop{});
+    machine.handle(LookupFailed{2, "Host not found"});
+    EXPECT_EQ(recorder.take(),
+              (std::vector<std::string>{"starting", "look up #2 status.test", "close #2", kDone, "ended",
+                                        "error Windows socket error: Host not found (11001), on API 'ASync Lookup'"}));
 }
 
 // Refresh pressed inside the connecting text's handler: the connection of the given-up

@@ -15,6 +15,13 @@
 #include <string_view>
 #include <thread>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 using varkon::platform::FindBytes;
@@ -109,11 +116,10 @@ TEST_P(AlignedBlock, IsAlignedAndWritableThroughout) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % c.alignment, 0u);
     std::memset(block, 0x5a, c.bytes);
     EXPECT_EQ(static_cast<unsigned char*>(block)[c.bytes - 1], 0x5a);
-    varkon::platform::FreeAligned(block);
+    varkon::platform::FreeAligned(block, c.bytes);
 }
 
 const AlignedCase kAlignedCases[] = {
-    {"CacheLine", 64, 64},
     {"Page", 4096, 3 * 4096},
     {"HugePage", std::size_t{2} << 20, std::size_t{4} << 20},
 };
@@ -131,7 +137,32 @@ TEST(HugePages, AdviceKeepsTheBytes) {
     std::size_t changed = 0;
     for (std::size_t i = 0; i < kBytes; i += 4096) changed += block[i] != static_cast<unsigned char>(i / 4096 + 1);
     EXPECT_EQ(changed, 0u);
-    varkon::platform::FreeAligned(block);
+    varkon::platform::FreeAligned(block, kBytes);
+}
+
+// Whether the system still gives the process the page at address.
+bool PageIsMapped(const void* address) {
+#if defined(_WIN32)
+    MEMORY_BASIC_INFORMATION info{};
+    return ::VirtualQuery(address, &info, sizeof info) == sizeof info && info.State != MEM_FREE;
+#else
+    unsigned char resident = 0;
+    void* page = const_cast<void*>(address);
+    return ::mincore(page, 4096, &resident) == 0 || errno != ENOMEM;
+#endif
+}
+
+// A freed block leaves the process at once, its first and last pages alike, and is not kept for later.
+TEST(FreedAlignedBlock, GoesBackToTheSystemAtOnce) {
+    constexpr std::size_t kBytes = std::size_t{8} << 20;
+    auto* block = static_cast<unsigned char*>(varkon::platform::AllocateAligned(std::size_t{2} << 20, kBytes));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kBytes);
+    ASSERT_TRUE(PageIsMapped(block));
+    ASSERT_TRUE(PageIsMapped(block + kBytes - 4096));
+    varkon::platform::FreeAligned(block, kBytes);
+    EXPECT_FALSE(PageIsMapped(block));
+    EXPECT_FALSE(PageIsMapped(block + kBytes - 4096));
 }
 
 // Both tasks run at the same time, the second on the caller's thread, and the call returns once both are done:

@@ -150,6 +150,22 @@ TEST(PageStream, EachResponseStandsAlone) {
     EXPECT_FALSE(holdsTable);
 }
 
+// What a response leaves in the stream, a long line with no row in it or a table, goes with its memory when the
+// stream is cleared or finished.
+TEST(PageStream, ClearingGivesTheMemoryBack) {
+    const std::string line = "<table>" + std::string(std::size_t(4) << 20, 'x');
+    PageStream stream;
+    stream.append(kTable + "\n");
+    stream.append(line);
+    EXPECT_GE(stream.heldBytes(), line.size());
+    stream.clear();
+    EXPECT_EQ(stream.heldBytes(), 0u);
+    stream.append(line + "\n" + kTable);
+    EXPECT_GE(stream.heldBytes(), line.size());
+    EXPECT_TRUE(stream.finish().empty());
+    EXPECT_EQ(stream.heldBytes(), 0u);
+}
+
 // A response expected far longer than it is: the room made for it changes nothing in the table.
 TEST(PageStream, AnExpectedLengthOnlyMakesRoom) {
     std::string page;

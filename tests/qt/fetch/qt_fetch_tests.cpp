@@ -315,7 +315,7 @@ TEST(QtFetch, RefreshWhileConnectingLeavesOneConnection) {
 }
 
 // A server that never stops sending: the fetch stops itself at 256 MiB as a user stop
-// does, processes nothing, and says why in the error box.
+// does, hands nothing over, keeps nothing of the answer, and says why in the error box.
 TEST(QtFetch, AnswerLargerThan256MiBIsStopped) {
     // 256 MiB through a real socket takes a few seconds alone and much longer on a busy
     // machine under the sanitizers; the bounds only keep a broken fetch from hanging the run.
@@ -333,9 +333,14 @@ TEST(QtFetch, AnswerLargerThan256MiBIsStopped) {
     EXPECT_TRUE(probe.pages.empty());
     EXPECT_TRUE(probe.fetch.stoppedByUser());
     EXPECT_FALSE(probe.fetch.isConnected());
-    EXPECT_LE(probe.fetch.receivedBytes(), FetchMachine::kMaxPageBytes);
-    EXPECT_GT(probe.fetch.receivedBytes(), FetchMachine::kMaxPageBytes - (16u << 20));
-    EXPECT_EQ(probe.statuses[probe.statuses.size() - 2], Receiving(probe.fetch.receivedBytes()));
+    // The last count shown is near the bound; nothing of the answer is kept after the stop.
+    const std::string& lastCount = probe.statuses[probe.statuses.size() - 2];
+    const std::string prefix = Receiving(0).substr(0, Receiving(0).size() - std::string("0 байт").size());
+    ASSERT_TRUE(lastCount.starts_with(prefix)) << lastCount;
+    const std::uint64_t shown = std::stoull(lastCount.substr(prefix.size()));
+    EXPECT_LE(shown, FetchMachine::kMaxPageBytes);
+    EXPECT_GT(shown, FetchMachine::kMaxPageBytes - (16u << 20));
+    EXPECT_EQ(probe.fetch.receivedBytes(), 0u);
 }
 
 struct EndCase {
