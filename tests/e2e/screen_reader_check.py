@@ -5,8 +5,8 @@
 # Typing «ар» must narrow the table and be heard (a children-changed event on the table and
 # a name change of the count item carrying the new count); the filter box controls the table
 # and the table is controlled by it; a column header's action sorts the list and its
-# description then says so; the refresh item tells its key F5; the caption editor and every
-# other focusable object have names.
+# description then says so; the refresh item tells its key F5 and the menu bar F10; the
+# caption editor and every other focusable object have names.
 import subprocess
 import sys
 import threading
@@ -70,6 +70,8 @@ if failures:
 refresh = find(app, lambda a: a.getRoleName() == "menu item" and a.name == "Обновить/Остановить")
 check(refresh is not None and refresh.queryAction().getKeyBinding(0) == "F5",
       "«Обновить/Остановить» does not tell its key F5")
+bar = find(app, lambda a: a.getRoleName() == "menu bar")
+check(bar is not None and bar.queryAction().getKeyBinding(0) == "F10", "the menu bar does not tell its key F10")
 check(table.queryTable().nRows == 300, "the table holds %d rows, not 300" % table.queryTable().nRows)
 
 # Typing a filter is heard.

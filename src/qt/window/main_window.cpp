@@ -14,6 +14,7 @@
 #include "qt/window/friends_dialog.h"
 #include "qt/window/key_labelled_action.h"
 #include "qt/window/main_menu_bar.h"
+#include "qt/window/menu_bar_accessible.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -91,6 +92,7 @@ void MainWindow::buildLayout() {
     font.setPixelSize(kFontPixels);
     setFont(font);
 
+    QAccessible::installFactory(MenuBarAccessible::factory);
     m_mainMenu = new MainMenuBar(this);
     m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
     m_refreshOrStop = new KeyLabelledAction(Text(window::kRefreshStopText), QKeySequence(Qt::Key_F5), this);

@@ -3,6 +3,7 @@
 // texts and what a screen reader is told about the controls.
 #include "locale_scope.h"
 #include "qt/errorbox/error_box.h"
+#include "qt/window/main_menu_bar.h"
 #include "qt/window/main_window.h"
 #include "qt/window/qt_translations.h"
 #include "test_server.h"
@@ -200,6 +201,32 @@ INSTANTIATE_TEST_SUITE_P(
         AccessibleCase{"statusBar", QAccessible::StatusBar, QStringLiteral("Строка состояния"),
                        QStringLiteral("Ход загрузки списка игроков с сервера")}),
     [](const auto& info) { return std::string(info.param.control); });
+
+// The menu bar tells a screen reader its key, F10, through an action that does what the key
+// does, while its items stay as Qt shows them.
+TEST(AccessibleMenuBar, TellsItsKeyAndTakesTheKeyboardToItsItems) {
+    varkon::errorbox::ErrorBox errors;
+    MainWindow form(varkon::fetch::Endpoint{"127.0.0.1", varkon::testsupport::RefusingPort()}, errors);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* bar = form.findChild<varkon::app::MainMenuBar*>("mainMenu");
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::MenuBar);
+    EXPECT_EQ(menu->childCount(), bar->actions().size());
+    EXPECT_EQ(menu->child(0)->text(QAccessible::Name), QStringLiteral("Обновить/Остановить"));
+    EXPECT_EQ(menu->child(0)->parent(), menu);
+    QAccessibleActionInterface* actions = menu->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
+    EXPECT_EQ(actions->keyBindingsForAction(QAccessibleActionInterface::showMenuAction()),
+              QStringList{QStringLiteral("F10")});
+    ASSERT_FALSE(bar->isKeyboardActive());
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(bar->isKeyboardActive());
+    EXPECT_EQ(bar->activeAction(), bar->actions().at(0));
+}
 
 // The count item is found as a screen reader finds it, as a child of the menu bar, and its
 // name says what the number counts.
