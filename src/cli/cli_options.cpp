@@ -33,80 +33,83 @@ std::optional<int> SortColumnOf(std::string_view value) noexcept {
     return list::ColumnNamed(value);
 }
 
-std::string_view UsageText(HelpStyle style) noexcept {
-    if (style == HelpStyle::Windows)
-        return "Usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
-               "                      [--timeout SECONDS] [--watch SECONDS [--count N]] [--friends [FILE]]\n"
-               "Prints the player table of a status page response saved exactly as the server sent it,\n"
-               "or, without --page, of the page fetched once from the status server\n"
-               "(set VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"
-               "Exit status: 0 done, 1 the page could not be read or fetched, 2 a wrong call.\n"
-               "Output to a file or a pipe is UTF-8: to read it in cmd, type chcp 65001 first.\n"
-               "\n"
-               "Options:\n"
-               "  --page FILE        read the response from FILE, or from standard input for -;\n"
-               "                     at most 256 MiB, and an empty one is an error\n"
-               "  --filter TEXT      show only players whose name contains TEXT, in any letter case;\n"
-               "                     a character Windows-1251 lacks matches no name\n"
-               "  --sort COLUMN      0-4 or name, karma, kills, fame, guild: texts ascending with empty\n"
-               "                     texts last, numbers greatest first; equal rows keep page order\n"
-               "  --format FORMAT    tsv (the default) or json; TSV writes backslash, tab, LF and CR\n"
-               "                     as \\\\ \\t \\n \\r and every other control character as \\xHH\n"
-               "  --timeout SECONDS  give up a fetch whose name lookup, connection attempt or wait\n"
-               "                     for the next bytes lasts longer (default 30, 0 waits forever)\n"
-               "  --watch SECONDS    fetch every SECONDS (start to start, at least 1) and print one\n"
-               "                     line per change: time (UTC), event (online on the first\n"
-               "                     fetch, then joined or left), name, karma, kills, fame, guild;\n"
-               "                     --filter picks the names watched, --sort orders each fetch's\n"
-               "                     events; a failed fetch is one line on standard error and the\n"
-               "                     watch goes on; Ctrl+C or Ctrl+Break ends it with status 0\n"
-               "  --count N          end the watch after N fetches\n"
-               "  --friends [FILE]   only the players named in FILE, one UTF-8 name per line, exactly\n"
-               "                     as the page has them (default: the friends file of the window,\n"
-               "                     %APPDATA%\\Varkon status\\friends.txt);\n"
-               "                     with --watch, only friends' joins and leaves\n"
-               "  --help, -h, /?     show this text\n"
-               "  --version          show the program's name and version\n"
-               "\n"
-               "Examples:\n"
-               "  Write down in a file when Anna comes or goes:\n"
-               "  varkon-players --watch 60 --filter Anna --format json ^\n"
-               "    | findstr /C:\"\\\"name\\\": \\\"Anna\\\",\" >> \"%APPDATA%\\anna.txt\"\n";
-    return "Usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
-           "                      [--timeout SECONDS] [--watch SECONDS [--count N]] [--friends [FILE]]\n"
-           "Prints the player table of a status page response saved exactly as the server sent it,\n"
-           "or, without --page, of the page fetched once from the status server\n"
-           "(VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"
-           "Exit status: 0 done, 1 the page could not be read or fetched, 2 a wrong call.\n"
-           "\n"
-           "Options:\n"
-           "  --page FILE        read the response from FILE, or from standard input for -;\n"
-           "                     at most 256 MiB, and an empty one is an error\n"
-           "  --filter TEXT      show only players whose name contains TEXT, in any letter case;\n"
-           "                     TEXT is UTF-8, and a character Windows-1251 lacks matches no name\n"
-           "  --sort COLUMN      0-4 or name, karma, kills, fame, guild: texts ascending with empty\n"
-           "                     texts last, numbers greatest first; equal rows keep page order\n"
-           "  --format FORMAT    tsv (the default) or json; TSV writes backslash, tab, LF and CR\n"
-           "                     as \\\\ \\t \\n \\r and every other control character as \\xHH\n"
-           "  --timeout SECONDS  give up a fetch whose name lookup, connection attempt or wait\n"
-           "                     for the next bytes lasts longer (default 30, 0 waits forever)\n"
-           "  --watch SECONDS    fetch every SECONDS (start to start, at least 1) and print one\n"
-           "                     line per change: time (UTC), event (online on the first\n"
-           "                     fetch, then joined or left), name, karma, kills, fame, guild;\n"
-           "                     --filter picks the names watched, --sort orders each fetch's\n"
-           "                     events; a failed fetch is one line on standard error and the\n"
-           "                     watch goes on; SIGINT or SIGTERM ends it with status 0\n"
-           "  --count N          end the watch after N fetches\n"
-           "  --friends [FILE]   only the players named in FILE, one UTF-8 name per line, exactly\n"
-           "                     as the page has them (default: the friends file of the window,\n"
-           "                     varkon-status/friends.txt in the user's configuration folder);\n"
-           "                     with --watch, only friends' joins and leaves\n"
-           "  --help             show this text\n"
-           "  --version          show the program's name and version\n"
-           "\n"
-           "Examples:\n"
-           "  Tell when Anna comes or goes:\n"
-           "  varkon-players --watch 60 --filter Anna | grep --line-buffered -P '\\tAnna\\t'\n";
+namespace {
+
+// The help's lines, the same for both systems except where each names its own ways.
+constexpr std::string_view kUsageHead =
+    "Usage: varkon-players [--page FILE] [--filter TEXT] [--sort COLUMN] [--format tsv|json]\n"
+    "                      [--timeout SECONDS] [--watch SECONDS [--count N]] [--friends [FILE]]\n"
+    "Prints the player table of a status page response saved exactly as the server sent it,\n"
+    "or, without --page, of the page fetched once from the status server\n";
+constexpr std::string_view kExitStatus =
+    "Exit status: 0 done, 1 the page could not be read or fetched, 2 a wrong call.\n";
+constexpr std::string_view kPageOption =
+    "\n"
+    "Options:\n"
+    "  --page FILE        read the response from FILE, or from standard input for -;\n"
+    "                     at most 256 MiB, and an empty one is an error\n"
+    "  --filter TEXT      show only players whose name contains TEXT, in any letter case;\n";
+constexpr std::string_view kSortToWatchOptions =
+    "  --sort COLUMN      0-4 or name, karma, kills, fame, guild: texts ascending with empty\n"
+    "                     texts last, numbers greatest first; equal rows keep page order\n"
+    "  --format FORMAT    tsv (the default) or json; TSV writes backslash, tab, LF and CR\n"
+    "                     as \\\\ \\t \\n \\r and every other control character as \\xHH\n"
+    "  --timeout SECONDS  give up a fetch whose name lookup, connection attempt or wait\n"
+    "                     for the next bytes lasts longer (default 30, 0 waits forever)\n"
+    "  --watch SECONDS    fetch every SECONDS (start to start, at least 1) and print one\n"
+    "                     line per change: time (UTC), event (online on the first\n"
+    "                     fetch, then joined or left), name, karma, kills, fame, guild;\n"
+    "                     --filter picks the names watched, --sort orders each fetch's\n"
+    "                     events; a failed fetch is one line on standard error and the\n";
+constexpr std::string_view kCountAndFriendsOptions =
+    "  --count N          end the watch after N fetches\n"
+    "  --friends [FILE]   only the players named in FILE, one UTF-8 name per line, exactly\n"
+    "                     as the page has them (default: the friends file of the window,\n";
+constexpr std::string_view kFriendsWatchLine = "                     with --watch, only friends' joins and leaves\n";
+constexpr std::string_view kHelpTail = "  --version          show the program's name and version\n"
+                                       "\n"
+                                       "Examples:\n";
+
+std::string WindowsUsageText() {
+    std::string text;
+    for (const std::string_view piece :
+         {kUsageHead, std::string_view("(set VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"), kExitStatus,
+          std::string_view("Output to a file or a pipe is UTF-8: to read it in cmd, type chcp 65001 first.\n"),
+          kPageOption, std::string_view("                     a character Windows-1251 lacks matches no name\n"),
+          kSortToWatchOptions,
+          std::string_view("                     watch goes on; Ctrl+C or Ctrl+Break ends it with status 0\n"),
+          kCountAndFriendsOptions, std::string_view("                     %APPDATA%\\Varkon status\\friends.txt);\n"),
+          kFriendsWatchLine, std::string_view("  --help, -h, /?     show this text\n"), kHelpTail,
+          std::string_view("  Write down in a file when Anna comes or goes:\n"
+                           "  varkon-players --watch 60 --filter Anna --format json ^\n"
+                           "    | findstr /C:\"\\\"name\\\": \\\"Anna\\\",\" >> \"%APPDATA%\\anna.txt\"\n")})
+        text += piece;
+    return text;
+}
+
+std::string PosixUsageText() {
+    std::string text;
+    for (const std::string_view piece :
+         {kUsageHead, std::string_view("(VARKON_STATUS_SERVER=HOST[:PORT] names another server).\n"), kExitStatus,
+          kPageOption,
+          std::string_view("                     TEXT is UTF-8, and a character Windows-1251 lacks matches no name\n"),
+          kSortToWatchOptions,
+          std::string_view("                     watch goes on; SIGINT or SIGTERM ends it with status 0\n"),
+          kCountAndFriendsOptions,
+          std::string_view("                     varkon-status/friends.txt in the user's configuration folder);\n"),
+          kFriendsWatchLine, std::string_view("  --help             show this text\n"), kHelpTail,
+          std::string_view("  Tell when Anna comes or goes:\n"
+                           "  varkon-players --watch 60 --filter Anna | grep --line-buffered -P '\\tAnna\\t'\n")})
+        text += piece;
+    return text;
+}
+
+} // namespace
+
+std::string_view UsageText(HelpStyle style) {
+    static const std::string windows = WindowsUsageText();
+    static const std::string posix = PosixUsageText();
+    return style == HelpStyle::Windows ? windows : posix;
 }
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args, HelpStyle style) {

@@ -51,6 +51,6 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, HelpStyle s
 std::optional<int> SortColumnOf(std::string_view value) noexcept;
 
 // The usage text in the style's words, several lines each ending with LF.
-std::string_view UsageText(HelpStyle style = kSystemHelpStyle) noexcept;
+std::string_view UsageText(HelpStyle style = kSystemHelpStyle);
 
 } // namespace varkon::cli
