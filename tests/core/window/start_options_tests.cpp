@@ -54,7 +54,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown option '-platform'"},
         ParseCase{
             "WindowsArgument", kWindows, {"players.txt"}, Action::UsageError, "unexpected argument 'players.txt'"},
-        ParseCase{"QtTakesNoSlashQuestion", kQt, {"/?"}, Action::UsageError, "unexpected argument '/?'"}),
+        ParseCase{"QtTakesNoSlashQuestion", kQt, {"/?"}, Action::UsageError, "unexpected argument '/?'"},
+        ParseCase{"QtNone", kQt, {}, Action::Run, ""},
+        ParseCase{"QtPlatform", kQt, {"-platform", "offscreen"}, Action::Run, ""},
+        ParseCase{"QtOptionWithTwoDashesAndAttachedValue", kQt, {"--platform=offscreen"}, Action::Run, ""},
+        ParseCase{"QtStyleSheetAndFlag", kQt, {"-stylesheet=dark.qss", "-reverse"}, Action::Run, ""},
+        ParseCase{"QtValueThatLooksLikeOurs", kQt, {"-qwindowtitle", "--help"}, Action::Run, ""},
+        ParseCase{"QtHelp", kQt, {"--help"}, Action::Help, ""},
+        ParseCase{"QtVersionAfterQtOption", kQt, {"-style", "fusion", "--version"}, Action::Version, ""},
+        ParseCase{"QtFirstOfHelpAndWrongWins", kQt, {"--help", "--bogus"}, Action::Help, ""},
+        ParseCase{"QtUnknown", kQt, {"--bogus", "--help"}, Action::UsageError, "unknown option '--bogus'"},
+        ParseCase{"QtShortHelpIsUnknown", kQt, {"-h"}, Action::UsageError, "unknown option '-h'"},
+        ParseCase{"QtFlagWithValue", kQt, {"-reverse=1"}, Action::UsageError, "unknown option '-reverse=1'"},
+        ParseCase{"QtOptionWithoutValue", kQt, {"-platform"}, Action::UsageError, "option '-platform' needs a value"},
+        ParseCase{"QtArgument", kQt, {"players.txt"}, Action::UsageError, "unexpected argument 'players.txt'"},
+        ParseCase{"QtDash", kQt, {"-"}, Action::UsageError, "unexpected argument '-'"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(StartOptions, AnswerLines) {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// varkon-status's command line: help, the version and a wrong call are answered without
-// a display; Qt's own options pass to Qt.
+// varkon-status run with its command line: help, the version and a wrong call are answered
+// without a display; Qt's own options pass to Qt.
 #include "child_process.h"
-#include "core/window/start_options.h"
 
 #include <gtest/gtest.h>
 
@@ -11,47 +10,6 @@
 #include <vector>
 
 namespace {
-
-using varkon::window::StartCommand;
-using varkon::window::StartToolkit;
-using Action = StartCommand::Action;
-
-struct ParseCase {
-    const char* label;
-    std::vector<std::string_view> args;
-    Action action;
-    std::string error;
-};
-
-void PrintTo(const ParseCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-class StartCommandTest : public ::testing::TestWithParam<ParseCase> {};
-
-TEST_P(StartCommandTest, Parses) {
-    const StartCommand command = varkon::window::ParseStartCommand(GetParam().args, StartToolkit::Qt);
-    EXPECT_EQ(command.action, GetParam().action);
-    EXPECT_EQ(command.error, GetParam().error);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, StartCommandTest,
-    ::testing::Values(
-        ParseCase{"None", {}, Action::Run, ""}, ParseCase{"QtPlatform", {"-platform", "offscreen"}, Action::Run, ""},
-        ParseCase{"QtOptionWithTwoDashesAndAttachedValue", {"--platform=offscreen"}, Action::Run, ""},
-        ParseCase{"QtStyleSheetAndFlag", {"-stylesheet=dark.qss", "-reverse"}, Action::Run, ""},
-        ParseCase{"QtValueThatLooksLikeOurs", {"-qwindowtitle", "--help"}, Action::Run, ""},
-        ParseCase{"Help", {"--help"}, Action::Help, ""},
-        ParseCase{"VersionAfterQtOption", {"-style", "fusion", "--version"}, Action::Version, ""},
-        ParseCase{"FirstOfHelpAndWrongWins", {"--help", "--bogus"}, Action::Help, ""},
-        ParseCase{"Unknown", {"--bogus", "--help"}, Action::UsageError, "unknown option '--bogus'"},
-        ParseCase{"ShortHelpIsUnknown", {"-h"}, Action::UsageError, "unknown option '-h'"},
-        ParseCase{"FlagWithValue", {"-reverse=1"}, Action::UsageError, "unknown option '-reverse=1'"},
-        ParseCase{"QtOptionWithoutValue", {"-platform"}, Action::UsageError, "option '-platform' needs a value"},
-        ParseCase{"Argument", {"players.txt"}, Action::UsageError, "unexpected argument 'players.txt'"},
-        ParseCase{"Dash", {"-"}, Action::UsageError, "unexpected argument '-'"}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 struct RunCase {
     const char* label;
