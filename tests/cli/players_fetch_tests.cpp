@@ -3,6 +3,8 @@
 #include "child_process.h"
 #include "test_server.h"
 
+#include "loopback_request.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,20 +29,10 @@ namespace {
 using namespace std::chrono_literals;
 using varkon::testsupport::ConnectionScript;
 using varkon::testsupport::Ending;
+using varkon::testsupport::LoopbackRequest;
 using varkon::testsupport::Milliseconds;
 using varkon::testsupport::Piece;
 using varkon::testsupport::TestServer;
-
-// The request to the test server on 127.0.0.1 at port: the Host line names the port.
-std::string Request(std::uint16_t port) {
-    return "GET /status/ HTTP/1.0\r\n"
-           "Host: 127.0.0.1:" +
-           std::to_string(port) +
-           "\r\n"
-           "Accept: text/html, */*\r\n"
-           "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
-           "\r\n";
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -121,7 +113,7 @@ TEST_P(FetchedTableTest, PrintsTheTableOfTheFetchedPage) {
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_NE(saved.out.find("Anna"), std::string::npos);
     EXPECT_EQ(fetched.out, saved.out);
-    EXPECT_EQ(server.requests(), std::vector<std::string>{Request(server.port())});
+    EXPECT_EQ(server.requests(), std::vector<std::string>{LoopbackRequest(server.port())});
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FetchedTableTest,

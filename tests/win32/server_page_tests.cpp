@@ -4,6 +4,8 @@
 #include "cli/server_page.h"
 #include "loopback_listener.h"
 
+#include "loopback_request.h"
+
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -22,6 +24,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using varkon::cli::ServerPage;
 using varkon::fetch::FetchResult;
+using varkon::testsupport::LoopbackRequest;
 
 // What the test's server does with each connection, after reading the request.
 struct Answer {
@@ -83,17 +86,6 @@ struct Command {
     ServerPage page;
 };
 
-// The request to the test server on 127.0.0.1 at port: the Host line names the port.
-std::string Request(std::uint16_t port) {
-    return "GET /status/ HTTP/1.0\r\n"
-           "Host: 127.0.0.1:" +
-           std::to_string(port) +
-           "\r\n"
-           "Accept: text/html, */*\r\n"
-           "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
-           "\r\n";
-}
-
 struct FetchCase {
     const char* name;
     std::vector<Answer> answers; // none: a port nobody listens on
@@ -121,7 +113,7 @@ TEST_P(ServerPageFetchTest, GivesThePageOrSaysWhyNot) {
         EXPECT_EQ(page.bytes, c.bytes.size());
     }
     if (!c.answers.empty()) {
-        EXPECT_EQ(server.requests, std::vector<std::string>{Request(port)});
+        EXPECT_EQ(server.requests, std::vector<std::string>{LoopbackRequest(port)});
     }
     // Not a measurement: a stage is never given up before the time asked.
     if (c.timeout.count() > 0 && !c.answers.empty() && c.answers[0].hold) {

@@ -4,6 +4,8 @@
 #include "fetch_probe.h"
 #include "test_server.h"
 
+#include "loopback_request.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,20 +26,10 @@ using testing::RunFor;
 using testing::RunUntil;
 using testsupport::ConnectionScript;
 using testsupport::Ending;
+using testsupport::LoopbackRequest;
 using testsupport::Piece;
 using testsupport::ServerOptions;
 using testsupport::TestServer;
-
-// The request to the test server on 127.0.0.1 at port: the Host line names the port.
-std::string Request(std::uint16_t port) {
-    return "GET /status/ HTTP/1.0\r\n"
-           "Host: 127.0.0.1:" +
-           std::to_string(port) +
-           "\r\n"
-           "Accept: text/html, */*\r\n"
-           "User-Agent: Mozilla/3.0 (compatible; VarkonSocket)\r\n"
-           "\r\n";
-}
 
 std::string Fixture(const char* name) {
     std::ifstream file(std::string(VARKON_TEST_DATA_DIR) + "/" + name, std::ios::binary);
@@ -66,11 +58,11 @@ const std::string kStopped = "Остановлено";
 TEST(QtFetch, SendsExactlyTheRequestBytesOnce) {
     TestServer server({ConnectionScript{true, {}, Ending::Close}});
     FetchProbe probe(Local(server));
-    EXPECT_EQ(probe.fetch.requestText(), Request(server.port()));
+    EXPECT_EQ(probe.fetch.requestText(), LoopbackRequest(server.port()));
     probe.fetch.refreshOrStop();
     ASSERT_TRUE(RunUntil([&] { return probe.lastStatusIs(kDone); }));
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], Request(server.port()));
+    EXPECT_EQ(server.requests()[0], LoopbackRequest(server.port()));
 }
 
 TEST(QtFetch, StatusTextsAreUtf8Bytes) {
@@ -153,7 +145,8 @@ TEST(QtFetch, TwoFetchesInARowCarryNothingOver) {
     ASSERT_TRUE(RunUntil([&] { return probe.pages.size() == 2; }));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"first page", "second"}));
     EXPECT_EQ(probe.starts, 2);
-    EXPECT_EQ(server.requests(), (std::vector<std::string>{Request(server.port()), Request(server.port())}));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{LoopbackRequest(server.port()), LoopbackRequest(server.port())}));
     EXPECT_EQ(probe.statuses, (std::vector<std::string>{Connecting(), Connected(), Receiving(10), kDone, Connecting(),
                                                         Connected(), Receiving(6), kDone}));
 }
@@ -287,7 +280,7 @@ TEST(QtFetch, RefreshAtTheStartOfAConnectLeavesOneConnection) {
               (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(), Receiving(4), kDone}));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
     const auto requests = server.requests();
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), Request(server.port())), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), LoopbackRequest(server.port())), 1);
 }
 
 // The server keeps its listen queue full, so connection attempts stay pending; refresh
@@ -311,7 +304,7 @@ TEST(QtFetch, RefreshWhileConnectingLeavesOneConnection) {
               (std::vector<std::string>{Connecting(), Connecting(), Connecting(), Connected(), Receiving(4), kDone}));
     EXPECT_EQ(probe.pages, (std::vector<std::string>{"page"}));
     const auto requests = server.requests();
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), Request(server.port())), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), LoopbackRequest(server.port())), 1);
 }
 
 // A server that never stops sending: the fetch stops itself at 256 MiB as a user stop
