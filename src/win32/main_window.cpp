@@ -508,8 +508,8 @@ void MainWindow::rowsAboutToChange(window::RowChange change) {
 }
 
 // The list is invalidated once a change, and only its rows: the header above them stays as it was. A refill tells
-// the list its new item count only when the count moved, and has the rows' background erased, as the list itself
-// does, for the rows that are no longer there.
+// the list its new item count only when the count moved. The rows draw their own background; the list's erasing of
+// the background is asked for only below the last row.
 void MainWindow::rowsChanged(window::RowChange change) {
     clearSelection();
     const auto count = static_cast<int>(rowCount());
@@ -528,7 +528,13 @@ void MainWindow::rowsChanged(window::RowChange change) {
     RECT header;
     if (GetWindowRect(ListView_GetHeader(m_list), &header))
         rows.top = std::min(rows.bottom, header.bottom - header.top);
-    InvalidateRect(m_list, &rows, change == window::RowChange::Refill);
+    InvalidateRect(m_list, &rows, FALSE);
+    // Below the last row, where rows may have gone, the background is erased.
+    RECT last = {};
+    last.left = LVIR_BOUNDS;
+    if (count > 0 && ListView_GetItemRect(m_list, count - 1, &last, LVIR_BOUNDS))
+        rows.top = std::max(rows.top, last.bottom);
+    if (rows.top < rows.bottom) InvalidateRect(m_list, &rows, TRUE);
     // A screen reader reads the list again: its rows are others, or in another order.
     NotifyWinEvent(EVENT_OBJECT_REORDER, m_list, OBJID_CLIENT, CHILDID_SELF);
 }
