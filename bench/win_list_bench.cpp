@@ -6,7 +6,8 @@
 // repaint of the list and the messages they posted. Prints the median of each step at 100 000
 // and 1 000 000 players, each size first with no friend and then with friends marked (the first
 // 20 rows, on the screen, and every 5 000th), a keystroke as a ratio to a repaint of the list
-// alone, the paints a keystroke caused in each window, and the friends' ratios.
+// alone, the part of a keystroke before its repaints, the list view's own work on a new item count (its scroll
+// bars), the paints per step in each window, and the friends' ratios.
 //   win_list_bench [ROUNDS]
 
 #include "core/players/page_parser.h"
@@ -70,12 +71,13 @@ double Keystroke(varkon::win::MainWindow& window, wchar_t key, std::vector<doubl
     return Since(start);
 }
 
-// The paint messages the window and its controls receive while this lives, counted through a subclass of each.
+// The paint messages the window and its controls receive while this lives, counted and timed through a subclass of
+// each; a frame painted from within its window's WM_PAINT is timed in both.
 class PaintCounter {
 public:
-    enum Place : std::size_t { Frame, Window, FilterBox, List, Header, StatusBar, kPlaces };
-    static constexpr const char* kNames[kPlaces] = {"menu bar and frame", "window", "filter box", "list", "header",
-                                                    "status bar"};
+    enum Place : std::size_t { Frame, Window, FilterBox, List, Header, StatusBar, ListFrame, kPlaces };
+    static constexpr const char* kNames[kPlaces] = {
+        "menu bar and frame", "window", "filter box", "list", "header", "status bar", "list's frame (scroll bars)"};
 
     explicit PaintCounter(varkon::win::MainWindow& window)
         : m_windows{window.handle(), window.filterBox(), window.listView(), ListView_GetHeader(window.listView()),
@@ -99,6 +101,7 @@ private:
         auto& counter = *reinterpret_cast<PaintCounter*>(self);
         std::size_t place = kPlaces;
         if (message == WM_NCPAINT && index == 0) place = Frame;
+        if (message == WM_NCPAINT && index + 1 == List) place = ListFrame;
         if (message == WM_PAINT) place = index + 1;
         if (place == kPlaces) return DefSubclassProc(window, message, wParam, lParam);
         const auto start = std::chrono::steady_clock::now();
@@ -108,7 +111,7 @@ private:
         return result;
     }
 
-    std::array<HWND, kPlaces - 1> m_windows;
+    std::array<HWND, StatusBar> m_windows;
 };
 
 double Median(std::vector<double> samples) {
@@ -157,6 +160,17 @@ Figures Measure(std::size_t players, int rounds, bool withFriends) {
     }
     const auto paintCounts = paints.counts;
     const auto paintTimes = paints.milliseconds;
+    // What the list view itself does with a new item count, without a repaint of the rows: its scroll bars.
+    std::vector<double> itemCount;
+    const int rows = ListView_GetItemCount(window.listView());
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        ListView_SetItemCountEx(window.listView(), rows - 1 - round % 2, LVSICF_NOINVALIDATEALL);
+        itemCount.push_back(Since(start));
+        Pump(&window);
+    }
+    ListView_SetItemCountEx(window.listView(), rows, LVSICF_NOINVALIDATEALL);
+    Pump(&window);
 
     std::vector<double> byName;
     std::vector<double> byKarma;
@@ -173,7 +187,8 @@ Figures Measure(std::size_t players, int rounds, bool withFriends) {
     std::printf("\n%9s a keystroke / a repaint of the list alone:", "");
     for (std::size_t key = 0; key < kKeys.size(); ++key)
         std::printf("  '%ls' %.2f", kTyping[key], Median(typing[key]) / Median(repaint));
-    std::printf("\n%9s of a keystroke, before its repaints (median) %7.3f ms", "", Median(handled));
+    std::printf("\n%9s of a keystroke, before its repaints (median) %7.3f ms; a new item count alone %7.3f ms", "",
+                Median(handled), Median(itemCount));
     // Each round is the keystrokes and the clearing, so the clearing's paints are in the counts too.
     const int steps = rounds * static_cast<int>(kKeys.size() + 1);
     std::printf("\n%9s paints a step (keystrokes and clearing):", "");
