@@ -7,7 +7,8 @@
 // and 1 000 000 players, each size first with no friend and then with friends marked (the first
 // 20 rows, on the screen, and every 5 000th), a keystroke as a ratio to a repaint of the list
 // alone, the part of a keystroke before its repaints, the list view's own work on a new item count (its scroll
-// bars), the paints per step in each window, and the friends' ratios.
+// bars), a repaint of the list after a new item count and after a refill of the same rows, the paints per step in
+// each window, and the friends' ratios.
 //   win_list_bench [ROUNDS]
 
 #include "core/players/page_parser.h"
@@ -171,6 +172,16 @@ Figures Measure(std::size_t players, int rounds, bool withFriends) {
     }
     ListView_SetItemCountEx(window.listView(), rows, LVSICF_NOINVALIDATEALL);
     Pump(&window);
+    // A repaint of the list alone right after a new item count, and after a refill with the same rows (no new count).
+    std::vector<double> afterCount;
+    std::vector<double> sameRows;
+    for (int round = 0; round < rounds; ++round) {
+        afterCount.push_back(Step(
+            window, [&] { ListView_SetItemCountEx(window.listView(), rows - 1 - round % 2, LVSICF_NOINVALIDATEALL); }));
+        ListView_SetItemCountEx(window.listView(), rows, LVSICF_NOINVALIDATEALL);
+        Pump(&window);
+        sameRows.push_back(Step(window, [&] { window.state().setFilterText(""); }));
+    }
 
     std::vector<double> byName;
     std::vector<double> byKarma;
@@ -189,6 +200,8 @@ Figures Measure(std::size_t players, int rounds, bool withFriends) {
         std::printf("  '%ls' %.2f", kTyping[key], Median(typing[key]) / Median(repaint));
     std::printf("\n%9s of a keystroke, before its repaints (median) %7.3f ms; a new item count alone %7.3f ms", "",
                 Median(handled), Median(itemCount));
+    std::printf("\n%9s a new item count and a repaint of the list %7.3f ms; the same rows again and a repaint %7.3f ms",
+                "", Median(afterCount), Median(sameRows));
     // Each round is the keystrokes and the clearing, so the clearing's paints are in the counts too.
     const int steps = rounds * static_cast<int>(kKeys.size() + 1);
     std::printf("\n%9s paints a step (keystrokes and clearing):", "");
