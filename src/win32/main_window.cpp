@@ -491,24 +491,31 @@ void MainWindow::askToExit() {
 
 // The selected and the focused row lose their marks one by one: clearing "every row" costs a pass over all of them.
 void MainWindow::clearSelection() {
-    for (const UINT mark : {LVNI_SELECTED, LVNI_FOCUSED}) {
-        const int row = ListView_GetNextItem(m_list, -1, mark);
+    for (const int row : {selectedRow(), ListView_GetNextItem(m_list, -1, LVNI_FOCUSED)})
         if (row >= 0) ListView_SetItemState(m_list, row, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    }
+}
+
+// The list keeps the count of selected rows; looking for the selected row may go through every row before it.
+int MainWindow::selectedRow() const {
+    return ListView_GetSelectedCount(m_list) > 0 ? ListView_GetNextItem(m_list, -1, LVNI_SELECTED) : -1;
 }
 
 void MainWindow::rowsAboutToChange(window::RowChange change) {
     m_selectedPlayer.reset();
     if (change != window::RowChange::Reorder) return;
-    const int selected = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+    const int selected = selectedRow();
     if (selected >= 0) m_selectedPlayer = m_state.rows().player(static_cast<std::size_t>(selected));
 }
 
+// The list is invalidated once a change, and only its rows: the header above them stays as it was. A refill tells
+// the list its new item count only when the count moved. The rows draw their own background; the list's erasing of
+// the background is asked for only below the last row.
 void MainWindow::rowsChanged(window::RowChange change) {
     clearSelection();
-    if (change == window::RowChange::Refill) {
-        ListView_SetItemCountEx(m_list, static_cast<int>(rowCount()), 0);
-    } else if (m_selectedPlayer) {
+    const auto count = static_cast<int>(rowCount());
+    if (change == window::RowChange::Refill && ListView_GetItemCount(m_list) != count)
+        ListView_SetItemCountEx(m_list, count, LVSICF_NOINVALIDATEALL);
+    if (change == window::RowChange::Reorder && m_selectedPlayer) {
         // A sort keeps the selected player selected, wherever the player's row went.
         if (const auto row = m_state.rows().rowOf(*m_selectedPlayer)) {
             const int moved = static_cast<int>(*row);
@@ -516,7 +523,18 @@ void MainWindow::rowsChanged(window::RowChange change) {
         }
         m_selectedPlayer.reset();
     }
-    InvalidateRect(m_list, nullptr, FALSE);
+    RECT rows;
+    GetClientRect(m_list, &rows);
+    RECT header;
+    if (GetWindowRect(ListView_GetHeader(m_list), &header))
+        rows.top = std::min(rows.bottom, header.bottom - header.top);
+    InvalidateRect(m_list, &rows, FALSE);
+    // Below the last row, where rows may have gone, the background is erased.
+    RECT last = {};
+    last.left = LVIR_BOUNDS;
+    if (count > 0 && ListView_GetItemRect(m_list, count - 1, &last, LVIR_BOUNDS))
+        rows.top = std::max(rows.top, last.bottom);
+    if (rows.top < rows.bottom) InvalidateRect(m_list, &rows, TRUE);
     // A screen reader reads the list again: its rows are others, or in another order.
     NotifyWinEvent(EVENT_OBJECT_REORDER, m_list, OBJID_CLIENT, CHILDID_SELF);
 }
@@ -530,12 +548,63 @@ void MainWindow::statusChanged(const std::string& utf8) {
     SendMessageW(m_statusBar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(WideFromUtf8(utf8).c_str()));
 }
 
+// Only the count item is drawn again, at once, when its width stays; when the width changes, so do the places of
+// the items after it, which are drawn again too; and when that changes the bar's lines the whole frame is laid out
+// again (DrawMenuBar). The count's digits are taken to be of one width, as in the system's menu fonts; a font where
+// they are not is caught by the item's new place. A window not on the screen is laid out when it is shown.
 void MainWindow::countChanged(const std::string& utf8) {
-    const std::wstring count = WideFromUtf8(utf8);
-    ModifyMenuW(m_menu, kCountItem, MF_BYCOMMAND | MF_STRING | MF_GRAYED, kCountItem, count.c_str());
+    std::wstring count = WideFromUtf8(utf8);
+    MENUITEMINFOW item = {};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STRING;
+    item.dwTypeData = count.data();
+    const MenuBarPlaces before = menuBarPlaces();
+    SetMenuItemInfoW(m_menu, kCountItem, FALSE, &item);
+    const bool sameLength = count.size() == m_countLength;
+    m_countLength = count.size();
     // The count item's new name, for a screen reader: a menu bar's items are its children from 1 on.
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, m_window, OBJID_MENU, static_cast<LONG>(kCountItemPosition + 1));
-    DrawMenuBar(m_window);
+    if (!before.shown) {
+        DrawMenuBar(m_window);
+        return;
+    }
+    const RECT fromCount = {before.count.left, before.bar.top, before.bar.right, before.bar.bottom};
+    redrawMenuBarPart(sameLength ? before.count : fromCount);
+    const MenuBarPlaces after = menuBarPlaces();
+    if (!after.shown || after.lines != before.lines)
+        DrawMenuBar(m_window);
+    else if (sameLength && after.count.right - after.count.left != before.count.right - before.count.left)
+        redrawMenuBarPart(fromCount);
+}
+
+// The menu bar as the system last laid it out, in screen coordinates.
+MainWindow::MenuBarPlaces MainWindow::menuBarPlaces() const {
+    MenuBarPlaces places;
+    MENUBARINFO bar = {};
+    bar.cbSize = sizeof bar;
+    if (m_window == nullptr || !IsWindowVisible(m_window) || IsIconic(m_window) ||
+        !GetMenuBarInfo(m_window, OBJID_MENU, 0, &bar) ||
+        !GetMenuItemRect(m_window, m_menu, kCountItemPosition, &places.count) || IsRectEmpty(&places.count))
+        return places;
+    places.bar = bar.rcBar;
+    // The bar's lines: the items' distinct tops, which follow one another from left to right and top to bottom.
+    std::optional<LONG> top;
+    for (int position = 0, items = GetMenuItemCount(m_menu); position < items; ++position) {
+        RECT rect;
+        if (GetMenuItemRect(m_window, m_menu, static_cast<UINT>(position), &rect) && rect.top != top) {
+            top = rect.top;
+            ++places.lines;
+        }
+    }
+    places.shown = true;
+    return places;
+}
+
+// Draws the part of the menu bar in screenRect again before returning: the nonclient area is invalidated and
+// painted through WM_NCPAINT, the client area and the controls are not touched.
+void MainWindow::redrawMenuBarPart(RECT screenRect) {
+    MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&screenRect), 2);
+    RedrawWindow(m_window, &screenRect, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
 }
 
 void MainWindow::sortIndicatorChanged(int column) {
@@ -610,7 +679,7 @@ void MainWindow::showRowMenu(LPARAM at) {
     int row = -1;
     POINT point = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (at == -1) {
-        row = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+        row = selectedRow();
         RECT place = {};
         if (row >= 0) {
             ListView_EnsureVisible(m_list, row, FALSE);
@@ -728,7 +797,7 @@ void MainWindow::friendsCameOnline(const std::string& utf8) {
 window::ShownPlace MainWindow::shownPlace() const {
     if (m_list == nullptr || rowCount() == 0) return {};
     window::ShownPlace place;
-    const int selected = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+    const int selected = selectedRow();
     if (selected >= 0) place.selected = static_cast<std::size_t>(selected);
     place.top = static_cast<std::size_t>(std::max(ListView_GetTopIndex(m_list), 0));
     return place;

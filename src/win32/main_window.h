@@ -90,10 +90,23 @@ private:
     void raise();
 
     void clearSelection();
+    // The list's selected row, -1 when none.
+    int selectedRow() const;
     void rowsAboutToChange(window::RowChange change) override;
     void rowsChanged(window::RowChange change) override;
     void statusChanged(const std::string& utf8) override;
     void countChanged(const std::string& utf8) override;
+    // Where the menu bar and the count item are on the screen, and on how many lines the bar's items lie.
+    struct MenuBarPlaces {
+        bool shown = false;
+        RECT bar = {};
+        RECT count = {};
+        int lines = 0;
+    };
+    // The menu bar as last laid out; not shown while the window is hidden or minimised.
+    MenuBarPlaces menuBarPlaces() const;
+    // Draws the menu bar's part in screenRect (screen coordinates) again at once, and nothing else.
+    void redrawMenuBarPart(RECT screenRect);
     void sortIndicatorChanged(int column) override;
     void reportError(const std::string& utf8) override;
     void friendsChanged() override;
@@ -124,6 +137,8 @@ private:
     std::unique_ptr<FriendNotices> m_notices;
     WinsockConnection m_connection;
     fetch::FetchMachine m_machine;
+    // The length of the count item's text.
+    std::size_t m_countLength = 1;
     // The player selected before a reorder, to be selected again after it.
     std::optional<std::uint32_t> m_selectedPlayer;
     list::RowColours m_colours;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Win32 window's own handling of the system's messages, run under Wine: what Windows does
 // not do for the window (the focus on activation, F5 as a system key), what it sends to it
-// (destruction, colour changes, the minimum size, custom draw) and what the list view asks of
-// it (type-ahead, caption edits), checked on the real window and its controls.
+// (destruction, colour changes, the minimum size, custom draw), what the list view asks of it
+// (type-ahead, caption edits) and what a keystroke draws, checked on the real window and its
+// controls.
 #include "core/fetch/fetch_texts.h"
 #include "loopback_listener.h"
 #include "win32/main_window.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,6 +55,13 @@ bool PumpUntil(MainWindow& window, const std::function<bool()>& done, std::chron
 std::wstring TextOf(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring MenuText(HWND window, int position) {
+    wchar_t text[64] = {};
+    GetMenuStringW(GetMenu(window), static_cast<UINT>(position), text, static_cast<int>(std::size(text)),
+                   MF_BYPOSITION);
     return text;
 }
 
@@ -458,6 +467,114 @@ INSTANTIATE_TEST_SUITE_P(
         AccessibleCase{"StatusBar", 2,
                        L"\u0421\u0442\u0440\u043e\u043a\u0430 \u0441\u043e\u0441\u0442\u043e\u044f\u043d\u0438\u044f"}),
     [](const testing::TestParamInfo<AccessibleCase>& info) { return info.param.name; });
+
+// -- What a keystroke draws --------------------------------------------------------------------
+
+// The paint messages the window and its controls receive while this lives, counted through a subclass of each;
+// for the window's frame, the box of each region it was asked to draw (screen coordinates).
+class PaintLog {
+public:
+    enum Painted : std::size_t { Window, FilterBox, List, StatusBar, kPainted };
+
+    explicit PaintLog(const MainWindow& window)
+        : m_windows{window.handle(), window.filterBox(), window.listView(),
+                    FindWindowExW(window.handle(), nullptr, STATUSCLASSNAMEW, nullptr)} {
+        for (std::size_t index = 0; index < kPainted; ++index)
+            SetWindowSubclass(m_windows[index], Log, index, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~PaintLog() {
+        for (std::size_t index = 0; index < kPainted; ++index) RemoveWindowSubclass(m_windows[index], Log, index);
+    }
+    PaintLog(const PaintLog&) = delete;
+    PaintLog& operator=(const PaintLog&) = delete;
+
+    std::array<int, kPainted> paints{};
+    std::vector<RECT> frames;
+
+private:
+    static LRESULT CALLBACK Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR index,
+                                DWORD_PTR data) {
+        auto& log = *reinterpret_cast<PaintLog*>(data);
+        if (message == WM_PAINT) ++log.paints[index];
+        if (message == WM_NCPAINT && index == Window) {
+            RECT box = {};
+            // 1 is the whole window.
+            if (wParam == 1 || GetRgnBox(reinterpret_cast<HRGN>(wParam), &box) == ERROR) GetWindowRect(window, &box);
+            log.frames.push_back(box);
+        }
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    std::array<HWND, kPainted> m_windows;
+};
+
+struct KeystrokeCase {
+    const char* name;
+    bool samplePage; // the sample server's 300 players, or tests/data/cyrillic_names.raw (ЁЖИК, Мария, ЉУБА Ђ)
+    const wchar_t* filter;
+    wchar_t key;
+    const wchar_t* count;
+    bool countChanges;
+};
+
+class KeystrokeTest : public MainWindowTest, public testing::WithParamInterface<KeystrokeCase> {};
+
+// A keystroke in the filter box draws the filter box once and the list once. Of the menu bar it draws only the
+// count item and the items after it, and only when the count changed, with the items after it moved by as much
+// as the count item's width changed; the status bar is not drawn.
+TEST_P(KeystrokeTest, DrawsOnlyWhatItChanges) {
+    if (GetParam().samplePage)
+        window->state().showPage(ReadFile(std::filesystem::path(VARKON_SAMPLE_DATA_DIR) / "sample-status.raw"));
+    else
+        showFixture("cyrillic_names.raw");
+    SetWindowTextW(window->filterBox(), GetParam().filter);
+    SetFocus(window->filterBox());
+    // The key goes where the caret is: at the end of the filter.
+    const auto end = static_cast<LPARAM>(std::wcslen(GetParam().filter));
+    SendMessageW(window->filterBox(), EM_SETSEL, static_cast<WPARAM>(end), end);
+    PumpUntil(
+        *window, [] { return false; }, 300ms);
+    const HWND handle = window->handle();
+    MENUBARINFO bar = {sizeof bar};
+    ASSERT_TRUE(GetMenuBarInfo(handle, OBJID_MENU, 0, &bar));
+    RECT count = {};
+    RECT next = {};
+    ASSERT_TRUE(GetMenuItemRect(handle, GetMenu(handle), 2, &count));
+    ASSERT_TRUE(GetMenuItemRect(handle, GetMenu(handle), 3, &next));
+    const std::wstring countBefore = MenuText(handle, 2);
+
+    PaintLog log(*window);
+    Feed(*window, Queued(window->filterBox(), WM_CHAR, GetParam().key));
+    PumpUntil(
+        *window, [] { return false; }, 300ms);
+
+    EXPECT_EQ(MenuText(handle, 2), GetParam().count);
+    EXPECT_EQ(countBefore != GetParam().count, GetParam().countChanges) << "the case's page and filter";
+    EXPECT_EQ(log.paints[PaintLog::FilterBox], 1);
+    EXPECT_EQ(log.paints[PaintLog::List], 1);
+    EXPECT_EQ(log.paints[PaintLog::StatusBar], 0);
+    if (!GetParam().countChanges) EXPECT_TRUE(log.frames.empty()) << log.frames.size() << " frame paints";
+    if (GetParam().countChanges) EXPECT_FALSE(log.frames.empty());
+    for (const RECT& frame : log.frames) {
+        EXPECT_GE(frame.left, count.left);
+        EXPECT_GE(frame.top, bar.rcBar.top);
+        EXPECT_LE(frame.right, bar.rcBar.right);
+        EXPECT_LE(frame.bottom, bar.rcBar.bottom);
+    }
+    RECT countAfter = {};
+    RECT nextAfter = {};
+    ASSERT_TRUE(GetMenuItemRect(handle, GetMenu(handle), 2, &countAfter));
+    ASSERT_TRUE(GetMenuItemRect(handle, GetMenu(handle), 3, &nextAfter));
+    EXPECT_EQ(nextAfter.left - next.left, (countAfter.right - countAfter.left) - (count.right - count.left));
+    // "11" to "300" is wider: the items after the count moved.
+    if (GetParam().samplePage) EXPECT_GT(nextAfter.left, next.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeTest,
+                         testing::Values(KeystrokeCase{"CountChanges", false, L"", L'\u0430', L"2", true},
+                                         KeystrokeCase{"CountStays", false, L"\u043c", L'\u0430', L"1", false},
+                                         KeystrokeCase{"CountWidens", true, L"q", L'\b', L"300", true}),
+                         [](const testing::TestParamInfo<KeystrokeCase>& info) { return info.param.name; });
 
 // -- Screen readers ----------------------------------------------------------------------------
 
