@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the Windows build's tests under Wine: the core's and the Windows parts' unit tests
-# through ctest (the mingw preset's emulator; the window's own in a private Xvfb with openbox),
-# varkon-status.exe's command line, varkon-players.exe's output against the Linux build's, on
-# saved pages and fetched and watched from the sample server, the window's end-to-end run
-# against the sample server (the Qt window's script, with Wine as the launcher), the
-# notification area's tests and the window's friends end to end (each in a private Xvfb),
-# and the release: the zip and the installer made and checked. Wine's services are started
-# first and stopped at the end, so that ctest does not wait on their open pipe.
+# through ctest (the mingw preset's emulator; those that show windows, the notification
+# area's among them, in a private Xvfb with openbox), varkon-status.exe's command line,
+# varkon-players.exe's output against the Linux build's, on saved pages and fetched and
+# watched from the sample server, the window's end-to-end run against the sample server (the
+# Qt window's script, with Wine as the launcher), the window's friends end to end (in a
+# private Xvfb), and the release: the zip and the installer made and checked. Wine's services
+# are started first and stopped at the end, so that ctest does not wait on their open pipe.
 # Needs the mingw and release presets built, and scripts/install-deps.sh --windows.
 #   windows-tests.sh [SCREENSHOT_DIR]
 set -euo pipefail
@@ -51,11 +51,7 @@ fresh_wine
 tests/e2e/window_e2e.sh build/mingw/src/win32/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server "$out" wine
 
-# The friends: the notification area's and the window's tests, and the window's friends end to end, each on a
-# display of its own.
-fresh_wine
-tests/win32/windowed_tests.sh build/mingw/tests/win32/friend_notices_tests.exe \
-  build/mingw/tests/win32/window_friends_tests.exe
+# The window's friends end to end, on a display of its own.
 fresh_wine
 tests/e2e/win32_friends_e2e.sh build/mingw/src/win32/varkon-status.exe \
   build/release/tools/sample_server/varkon-sample-server data/sample-status.raw "$out"
