@@ -10,7 +10,7 @@
 //   still   the last rectangle drawn in the window before --quiet milliseconds without any
 // then closes the window as its close button does and waits for the program to end. The programs take turns, every
 // other round in the opposite order. The summary gives the median of each moment in milliseconds from the start, and
-// each program's ratio to the first one's.
+// each program's ratio to the first one's, and the fastest first paint of each.
 //
 //   startup_bench [--rounds N] [--warmup N] [--gap MS] [--quiet MS] [--log FILE] [--trace] NAME=COMMAND...
 //
@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\nmedians of %d rounds, ms from the start (ratio to %s)\n", options.rounds,
                 options.programs.front().name.c_str());
-    std::printf("%-16s %18s %18s %18s %7s\n", "program", "map", "first paint", "still", "missed");
+    std::printf("%-16s %18s %18s %18s %18s %7s\n", "program", "map", "first paint", "still", "fastest paint", "missed");
     std::vector<double> base;
     for (std::size_t p = 0; p < options.programs.size(); ++p) {
         std::vector<double> map;
@@ -355,7 +355,8 @@ int main(int argc, char** argv) {
             paint.push_back(*r.paint);
             still.push_back(*r.still);
         }
-        const std::vector<double> medians = {Median(map), Median(paint), Median(still)};
+        const double fastest = paint.empty() ? 0 : *std::min_element(paint.begin(), paint.end());
+        const std::vector<double> medians = {Median(map), Median(paint), Median(still), fastest};
         if (p == 0) base = medians;
         std::printf("%-16s", options.programs[p].name.c_str());
         for (std::size_t i = 0; i < medians.size(); ++i)

@@ -6,6 +6,8 @@
 # window programs find a user's friends file of three names and the choices kept beside it, as after a first session
 # (XDG_CONFIG_HOME in a scratch folder; a Wine prefix of the benchmark's own, build/mingw/bench-prefix, made on the
 # first run). The programs run in the caller's locale: LANG=ru_RU.UTF-8 or LANG=C.
+# With VARKON_BENCH_STATUS_BEFORE and VARKON_BENCH_STATUS_EXE_BEFORE set to other builds of the two programs, each
+# pair takes them in turn as well.
 # Needs the release and mingw presets built (the targets startup_bench, bare_qt_window, varkon-status, and the mingw
 # preset's varkon-status and bare_win32_window) and Xvfb; Wine for the second pair.
 #   startup-bench.sh [--qt|--wine] [ROUNDS]           (both pairs, 15 rounds by default)
@@ -35,8 +37,9 @@ if [[ " ${pairs[*]} " == *" qt "* ]]; then
     printf '[friends]\nnotices=true\nonlyFriends=false\nrefreshMinutes=0\n' \
       >"$XDG_CONFIG_HOME/varkon-status/varkon-status.conf"
     start_xvfb 1024x768x24 || { echo "Xvfb did not start" >&2; exit 1; }
-    QT_QPA_PLATFORM=xcb "$bench" --rounds "$rounds" --log "$work/qt.log" \
-      "bare-qt=build/release/bench/bare_qt_window" "varkon-status=build/release/src/qt/window/varkon-status"
+    programs=("bare-qt=build/release/bench/bare_qt_window" "varkon-status=build/release/src/qt/window/varkon-status")
+    [ -z "${VARKON_BENCH_STATUS_BEFORE:-}" ] || programs+=("before=$VARKON_BENCH_STATUS_BEFORE")
+    QT_QPA_PLATFORM=xcb "$bench" --rounds "$rounds" --log "$work/qt.log" "${programs[@]}"
   )
 fi
 
@@ -57,7 +60,9 @@ if [[ " ${pairs[*]} " == *" wine "* ]]; then
     folder="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Varkon status"
     mkdir -p "$folder"
     printf '%s\n' "$friends" >"$folder/friends.txt"
-    "$bench" --rounds "$rounds" --log "$work/wine.log" \
-      "bare-win32=wine build/mingw/bench/bare_win32_window.exe" "varkon-status.exe=wine build/mingw/src/win32/varkon-status.exe"
+    programs=("bare-win32=wine build/mingw/bench/bare_win32_window.exe"
+      "varkon-status.exe=wine build/mingw/src/win32/varkon-status.exe")
+    [ -z "${VARKON_BENCH_STATUS_EXE_BEFORE:-}" ] || programs+=("before=wine $VARKON_BENCH_STATUS_EXE_BEFORE")
+    "$bench" --rounds "$rounds" --log "$work/wine.log" "${programs[@]}"
   )
 fi
