@@ -36,7 +36,7 @@ if ! $run_only; then
     pkg-config dpkg-dev file
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    x11-utils
+    x11-utils libxcb-damage0-dev
     qt6-gtk-platformtheme gnome-themes-extra
     desktop-file-utils appstream
     help2man groff-base lintian
