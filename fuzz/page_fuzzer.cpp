@@ -253,7 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     players::PageReceiver receiver(nullptr, size > 0 ? data[size - 1] % (size + 1) : 0);
     for (std::size_t at = 0, k = 0; at < size; ++k) {
         const std::span<char> room = receiver.room();
-        const std::size_t piece = std::min<std::size_t>({size - at, room.size(), 1 + data[(k + 7) % size] % 31});
+        const std::size_t piece =
+            std::min<std::size_t>({size - at, room.size(), std::size_t(1 + data[(k + 7) % size] % 31)});
         std::memcpy(room.data(), data + at, piece);
         receiver.commit(piece);
         at += piece;
