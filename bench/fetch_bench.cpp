@@ -10,7 +10,10 @@
 //             varkon-players --page FILE --filter NOBODY on the saved page; with VARKON_BENCH_PLAYERS_BEFORE set to
 //             another build of the command, its fetch too
 // The runs of one size take turns, round after round; the summary gives medians, each as a ratio to the bare
-// transfer and to the larger of the transfer and the parse, and peak memory as a ratio to the page.
+// transfer and to the larger of the transfer and the parse, and peak memory as a ratio to the page. Each comparison
+// times both sides alike: transfer, parse, fetch and window from their first step in a process already running (as
+// F5 in an open window), without the process's start; the command, curl and --page from start to exit, process
+// start included on every side.
 //
 //   fetch_bench [ROUNDS]          (5 by default)
 
@@ -248,6 +251,12 @@ bool HasProgram(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The system's load averages, for the record: the runs share the machine with whatever else runs on it.
+std::string LoadAverage() {
+    std::string load = ReadFile("/proc/loadavg");
+    return load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+}
+
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -283,8 +292,9 @@ int main(int argc, char** argv) {
     const bool withCurl = HasProgram("curl");
 
     std::printf(
-        "F5 to a shown list against the bare transfer, %d rounds, medians (peak memory: maximum resident set)\n",
-        rounds);
+        "F5 to a shown list against the bare transfer, %d rounds, medians (peak memory: maximum resident set); load "
+        "average %s\n",
+        rounds, LoadAverage().c_str());
     for (const std::size_t players : {std::size_t(100'000), std::size_t(1'000'000)}) {
         const std::string page = varkon::tools::GenerateStatusPage(players, varkon::tools::kDefaultPageSeed);
         const std::string pagePath = (work / "page.raw").string();
@@ -370,6 +380,7 @@ int main(int argc, char** argv) {
         std::printf("  window ÷ the larger of transfer and parse: %.2fx (bound 1.2x)\n",
                     Median(seconds["window"]) / limit);
     }
+    std::printf("\nload average at the end: %s\n", LoadAverage().c_str());
     std::filesystem::remove_all(work);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "core/list/list_rules.h"
 #include "core/players/page_parser.h"
+#include "core/players/page_receiver.h"
 #include "core/players/page_stream.h"
 #include "core/players/player_table.h"
 #include "core/text/codepage1251.h"
@@ -20,7 +21,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -244,6 +247,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool streamHoldsTable = !holdsTable;
     Check(SameTable(stats, stream.finish(&streamHoldsTable)), "the table read piece by piece differs");
     Check(streamHoldsTable == holdsTable, "reading piece by piece changed whether the answer holds a table");
+
+    // The same through a receiver, each piece written into its room, its reading thread taking over at a byte the
+    // input chooses; for one input in 16 only, since a thread and a fresh ring per input cost as much as ten inputs.
+    if (size > 0 && data[size - 1] % 16 == 0) {
+        players::PageReceiver receiver(nullptr, data[0] % (size + 1));
+        for (std::size_t at = 0, k = 0; at < size; ++k) {
+            const std::span<char> room = receiver.room();
+            const std::size_t piece =
+                std::min<std::size_t>({size - at, room.size(), std::size_t(1 + data[(k + 7) % size] % 31)});
+            std::memcpy(room.data(), data + at, piece);
+            receiver.commit(piece);
+            at += piece;
+        }
+        bool receivedHoldsTable = !holdsTable;
+        Check(SameTable(stats, receiver.finish(&receivedHoldsTable)), "the table received piece by piece differs");
+        Check(receivedHoldsTable == holdsTable, "receiving piece by piece changed whether the answer holds a table");
+    }
 
     CheckInteger(input);
     for (std::size_t start = 0; start < std::min<std::size_t>(size, 32); ++start)

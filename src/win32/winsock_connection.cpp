@@ -7,6 +7,8 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -20,8 +22,9 @@ constexpr UINT kLookupMessage = WM_APP + 2;
 // The fetch's one timer on the connection's window.
 constexpr UINT_PTR kFetchTimer = 1;
 
-// The most bytes read for one Received event, and the piece read at a time.
-constexpr std::size_t kReadChunk = 64 * 1024;
+// The most bytes read for one Received event when the receiver lends no room of its own.
+constexpr std::size_t kReadChunk = 256 * 1024;
+// One read notice stops after this much (the close's excepted, which reads to the end).
 constexpr std::size_t kMaxReadPerNotice = 1024 * 1024;
 
 constexpr const wchar_t* kWindowClass = L"VarkonWinsockConnection";
@@ -207,28 +210,36 @@ void WinsockConnection::connectionMade() {
     deliver(fetch::event::Connected{m_attempt, AddressText(reinterpret_cast<const sockaddr*>(&peer), length)});
 }
 
-// Reads what has arrived; after the peer's orderly close, everything up to the end and then PeerClosed.
+// Reads what has arrived, straight into the receiver's buffer when it lends one; after the peer's orderly close,
+// everything up to the end and then PeerClosed.
 void WinsockConnection::readAvailable(bool closing) {
     const fetch::Attempt attempt = m_attempt;
-    std::string received;
+    std::size_t total = 0;
     bool ended = false;
+    bool drained = false;
     int error = 0;
-    while (closing || received.size() < kMaxReadPerNotice) {
-        const int count = recv(m_socket, m_readChunk.get(), static_cast<int>(kReadChunk), 0);
-        if (count > 0) {
-            received.append(m_readChunk.get(), static_cast<std::size_t>(count));
-            continue;
+    while (!ended && !drained && error == 0 && (closing || total < kMaxReadPerNotice)) {
+        std::span<char> room = m_events ? m_events->receiveRoom() : std::span<char>();
+        if (room.empty()) room = std::span<char>(m_readChunk.get(), kReadChunk);
+        std::size_t filled = 0;
+        while (filled < room.size()) {
+            const int count = recv(m_socket, room.data() + filled, static_cast<int>(room.size() - filled), 0);
+            if (count > 0) {
+                filled += static_cast<std::size_t>(count);
+                continue;
+            }
+            if (count == 0) {
+                ended = true;
+            } else {
+                error = WSAGetLastError();
+                if (error == WSAEWOULDBLOCK) error = 0;
+                drained = error == 0;
+            }
+            break;
         }
-        if (count == 0) {
-            ended = true;
-        } else {
-            error = WSAGetLastError();
-            if (error == WSAEWOULDBLOCK) error = 0;
-        }
-        break;
-    }
-    if (!received.empty()) {
-        deliver(fetch::event::Received{attempt, received});
+        if (filled == 0) break;
+        total += filled;
+        deliver(fetch::event::Received{attempt, std::string_view(room.data(), filled)});
         if (!isCurrent(attempt, State::Active)) return;
     }
     if (error != 0) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -36,6 +37,9 @@ public:
         m_machine.handle(event);
         if (connects) m_bytes.clear();
     }
+
+    // The machine's room, so that an adapter's bytes reach it in place as they would without this sink.
+    std::span<char> receiveRoom() override { return m_machine.receiveRoom(); }
 
     // The bytes of the current (or last) fetch that the machine took in.
     const std::string& bytes() const { return m_bytes; }

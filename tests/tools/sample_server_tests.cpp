@@ -38,7 +38,7 @@ void PrintTo(const RequestCase& c, std::ostream* out) {
 class ResponseForTest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(ResponseForTest, ServesThePageOnlyForGetStatus) {
-    const std::string answer = ResponseFor(GetParam().head, kResponse);
+    const std::string_view answer = ResponseFor(GetParam().head, kResponse);
     if (GetParam().servesPage) {
         EXPECT_EQ(answer, kResponse);
     } else {

@@ -19,6 +19,8 @@ source "$(dirname "$0")/../../scripts/lib/background.sh"
 export WINEDEBUG=-all
 sample="$root/data/sample-status.raw"
 : >"$work/nothing.raw"
+# A page of a few MiB, whose rows are read on the page receiver's own thread (from its first MiB on).
+"$(dirname "$linux")/../../tools/varkon-pagegen" --players 20000 --output "$work/large.raw"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -74,6 +76,7 @@ cases=(
   "page as JSON, filtered and sorted;$sample;page;--filter ar --sort karma --format json"
   "page, Cyrillic filter;$sample;page;--filter ё --sort name"
   "fixture page sorted by kills;$root/tests/data/fetch_page.raw;page;--sort 3"
+  "page of 20 000 players sorted by name;$work/large.raw;page;--sort name"
   "table without players;$root/tests/data/table_without_players.raw;page;"
   "answer without a table;$root/tests/data/empty_answer.raw;page;"
   "nothing sent;$work/nothing.raw;page;"

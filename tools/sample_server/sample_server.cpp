@@ -47,7 +47,7 @@ std::vector<Mode> ParseModes(std::string_view list) {
     }
 }
 
-std::string ResponseFor(std::string_view requestHead, const std::string& statusResponse) {
+std::string_view ResponseFor(std::string_view requestHead, const std::string& statusResponse) {
     const std::string_view line = requestHead.substr(0, requestHead.find_first_of("\r\n"));
     if (line == "GET /status/" || line.starts_with("GET /status/ ")) return statusResponse;
     return "HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nnot found\r\n";
@@ -118,14 +118,14 @@ void SampleServer::serve(int connection, Mode mode, const std::string& statusRes
         if (received <= 0) break;
         head.append(buffer, static_cast<std::size_t>(received));
     }
-    const std::string response = ResponseFor(head, statusResponse);
+    const std::string_view response = ResponseFor(head, statusResponse);
     switch (mode) {
     case Mode::Page:
         SendAll(connection, response);
         ::shutdown(connection, SHUT_WR);
         break;
     case Mode::Reset: {
-        SendAll(connection, std::string_view(response).substr(0, response.size() / 2));
+        SendAll(connection, response.substr(0, response.size() / 2));
         // A close with a zero linger time sends a reset instead of the orderly end.
         const linger abort{1, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);

@@ -12,8 +12,9 @@
 // game server's web site does. One connection at a time; it stops by itself.
 namespace varkon::sampleserver {
 
-// The bytes to send for a request's head: the saved response for a GET of /status/, otherwise a short 404 response.
-std::string ResponseFor(std::string_view requestHead, const std::string& statusResponse);
+// The bytes to send for a request's head: the saved response for a GET of /status/ (a view of statusResponse: copying a
+// large page into fresh memory for every request would cost more than sending it), otherwise a short 404 response.
+std::string_view ResponseFor(std::string_view requestHead, const std::string& statusResponse);
 
 // How a connection is answered: the whole response and an orderly close; the first half of it
 // and then a reset; or nothing at all, holding the connection until the client closes it.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -155,6 +156,8 @@ public:
     virtual ~EventSink() = default;
     // Handles one event, carrying out what it leads to before returning.
     virtual void handle(const FetchEvent& event) = 0;
+    // Where the connection's adapter may write the next bytes it receives, to hand them over in place as Received (bytes within this span), valid until the next event; empty: into a buffer of its own.
+    virtual std::span<char> receiveRoom() { return {}; }
 };
 
 } // namespace varkon::fetch

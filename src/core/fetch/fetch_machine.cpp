@@ -26,10 +26,16 @@ void FetchMachine::carryOut(const FetchAction& action) {
         m_shown.carryOut(action);
 }
 
+std::span<char> FetchMachine::receiveRoom() {
+    m_lent = m_givenUp || m_stage != Stage::Receiving ? std::span<char>() : m_page.room();
+    return m_lent;
+}
+
 void FetchMachine::handle(const FetchEvent& event) {
+    const std::span<char> lent = std::exchange(m_lent, {});
     if (m_givenUp) return;
     std::visit(
-        [this](const auto& e) {
+        [this, lent](const auto& e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, event::RefreshOrStop>)
                 refreshOrStop();
@@ -48,7 +54,7 @@ void FetchMachine::handle(const FetchEvent& event) {
             else if constexpr (std::is_same_v<E, event::ConnectFailed>)
                 connectFailed(e);
             else if constexpr (std::is_same_v<E, event::Received>)
-                received(e);
+                received(e, lent);
             else if constexpr (std::is_same_v<E, event::PeerClosed>) {
                 if (counts(e.attempt, Stage::Receiving)) peerClosed();
             } else if constexpr (std::is_same_v<E, event::CallFailed>) {
@@ -169,7 +175,8 @@ void FetchMachine::connectFailed(const event::ConnectFailed& failed) {
     say(action::ReportError{AsyncSocketErrorText(failed.code)});
 }
 
-void FetchMachine::received(const event::Received& bytes) {
+// Bytes written into the lent room are taken in place; any others are copied.
+void FetchMachine::received(const event::Received& bytes, std::span<char> lent) {
     if (!counts(bytes.attempt, Stage::Receiving) || bytes.bytes.empty()) return;
     if (bytes.bytes.size() > kMaxPageBytes - m_page.size()) {
         // Stopped as the user stops a transfer, except that nothing of an answer over the bound is kept: it is
@@ -187,7 +194,11 @@ void FetchMachine::received(const event::Received& bytes) {
     m_head.take(bytes.bytes);
     if (const std::optional<std::uint64_t> declared = m_head.declaredLength())
         m_page.expect(m_head.headBytes() + *declared);
-    m_page.append(bytes.bytes);
+    const bool inPlace = !lent.empty() && bytes.bytes.data() == lent.data() && bytes.bytes.size() <= lent.size();
+    if (inPlace)
+        m_page.commit(bytes.bytes.size());
+    else
+        m_page.append(bytes.bytes);
     if (!say(action::ShowStatus{ReceivingText(m_server.host, m_peerAddress, m_page.size())})) return;
     startTimer();
 }

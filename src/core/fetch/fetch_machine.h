@@ -4,12 +4,13 @@
 #include "core/fetch/answer_head.h"
 #include "core/fetch/endpoint.h"
 #include "core/fetch/fetch_events.h"
-#include "core/players/page_stream.h"
+#include "core/players/page_receiver.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace varkon::fetch {
@@ -42,6 +43,8 @@ public:
 
     // Handles one event and carries out what it leads to before returning.
     void handle(const FetchEvent& event) override;
+    // While receiving, room in the received bytes' own buffer (see players::PageReceiver), so that an adapter's bytes are not copied on their way; waits while that buffer is full. Empty otherwise.
+    std::span<char> receiveRoom() override;
 
     // The stage of the current attempt.
     Stage stage() const { return m_stage; }
@@ -71,7 +74,7 @@ private:
     void lookupFailed(const event::LookupFailed& failed);
     void connected(const event::Connected& made);
     void connectFailed(const event::ConnectFailed& failed);
-    void received(const event::Received& bytes);
+    void received(const event::Received& bytes, std::span<char> lent);
     void finishTransfer(const std::string* error);
     void peerClosed();
     void timedOut();
@@ -97,7 +100,9 @@ private:
     Stage m_stage = Stage::Idle;
     Attempt m_attempt = 0;
     // The received bytes, read into a player table as they arrive.
-    players::PageStream m_page;
+    players::PageReceiver m_page;
+    // The room lent by receiveRoom until the next event.
+    std::span<char> m_lent;
     // The received answer's head, for the length it declares.
     AnswerHead m_head;
     std::string m_peerAddress;

@@ -18,7 +18,7 @@ constexpr std::size_t kLongRow = std::size_t(16) << 10;
 
 constexpr std::string_view kRowMark = "<tr ";
 
-// A winning line this long is taken for the table: it is given room for the response's expected length.
+// A winning line this long is taken for the table: it is given room for more rows than it has (see readRows).
 constexpr std::uint64_t kTableLine = std::uint64_t(1) << 20;
 
 } // namespace
@@ -86,20 +86,21 @@ void PageStream::startWinningLine() {
     m_marked = false;
     m_rowStart = 0;
     m_searched = 0;
-    m_roomMade = false;
+    m_roomFor = 0;
     m_table = PlayerTable(m_blocks);
 }
 
 // Reads the whole rows of the winning line that have arrived, and when it has ended, its last row.
 void PageStream::readRows(bool lineEnded) {
-    if (!m_roomMade && m_lineLength >= kTableLine) {
-        m_roomMade = true;
-        // As ParsePage does for a whole line: rows longer than 64 bytes, at most half of them texts. Room is
-        // address space until it is written.
-        const std::uint64_t expected = std::min<std::uint64_t>(m_expected, PlayerTable::kMaxTextBytes);
-        if (expected > m_lineLength)
-            m_table.reserve(static_cast<std::size_t>(expected / 64), static_cast<std::size_t>(expected / 8),
-                            static_cast<std::size_t>(expected / 2));
+    if (m_lineLength >= kTableLine && m_lineLength >= m_roomFor) {
+        // Room for the expected length, or while none is known (or it has been passed), for four times the line
+        // so far: a table that would grow a little at a time moves a few times in all, and its buffers are large
+        // blocks of huge pages from the start. As ParsePage does for a whole line: rows longer than 64 bytes, at
+        // most half of them texts. Room is address space until it is written.
+        const std::uint64_t expected = m_expected > m_lineLength ? m_expected : m_lineLength * 4;
+        m_roomFor = std::min<std::uint64_t>(expected, PlayerTable::kMaxTextBytes);
+        m_table.reserve(static_cast<std::size_t>(m_roomFor / 64), static_cast<std::size_t>(m_roomFor / 8),
+                        static_cast<std::size_t>(m_roomFor / 2));
     }
     const std::size_t size = m_bytes.size();
     if (!lineEnded && m_searched - m_rowStart > kLongRow) {

@@ -57,8 +57,8 @@ private:
     std::uint64_t m_longest = 0;
     // Whether the current line is longer than every line before it: its rows are read into m_table.
     bool m_winning = false;
-    // Whether the winning line's table has been given room for the expected length.
-    bool m_roomMade = false;
+    // The line length the winning line's table has been given room for; 0 before.
+    std::uint64_t m_roomFor = 0;
     // Whether a row mark ended a row of the current winning line.
     bool m_marked = false;
     PlayerTable m_table;

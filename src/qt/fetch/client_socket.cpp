@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -24,9 +25,10 @@ namespace varkon::fetch {
 
 namespace {
 
-// One read stops after this much even if a fast sender keeps the socket readable.
+// One read notice stops after this much even if a fast sender keeps the socket readable.
 constexpr std::size_t kMaxReadPerCall = 8u << 20;
-constexpr std::size_t kReadChunk = 64u << 10;
+// The most bytes of one Received event when the receiver lends no room of its own.
+constexpr std::size_t kReadChunk = 256u << 10;
 
 // Text in the encoding of the locale's character set (LC_CTYPE) as UTF-8; a byte that does
 // not decode becomes '?'.
@@ -331,27 +333,40 @@ void ClientSocket::onReadable() {
         failOnApi(peekError, Operation::Receive);
         return;
     }
-    std::string received;
+    std::size_t total = 0;
     int error = 0;
-    // One chunk for the socket's life: a read costs no allocation or zero-filling of a whole chunk.
-    if (m_readChunk.empty()) m_readChunk.resize(kReadChunk);
-    while (received.size() < kMaxReadPerCall) {
-        const ssize_t count = m_system.recv(m_descriptor, m_readChunk.data(), m_readChunk.size(), 0);
-        if (count < 0) {
-            const int recvError = errno;
-            if (recvError == EINTR) continue;
-            if (recvError != EAGAIN && recvError != EWOULDBLOCK) error = recvError;
-            break;
+    bool drained = false;
+    while (!drained && total < kMaxReadPerCall) {
+        // Straight into the receiver's buffer when it lends one, otherwise into one chunk for the socket's life (a
+        // read then costs no allocation or zero-filling).
+        std::span<char> room = m_events ? m_events->receiveRoom() : std::span<char>();
+        if (room.empty()) {
+            if (m_readChunk.empty()) m_readChunk.resize(kReadChunk);
+            room = m_readChunk;
         }
-        received.append(m_readChunk.data(), std::size_t(count));
-        if (std::size_t(count) < m_readChunk.size()) break;
+        std::size_t filled = 0;
+        while (!drained && filled < room.size()) {
+            const ssize_t count = m_system.recv(m_descriptor, room.data() + filled, room.size() - filled, 0);
+            if (count < 0) {
+                const int recvError = errno;
+                if (recvError == EINTR) continue;
+                if (recvError != EAGAIN && recvError != EWOULDBLOCK) error = recvError;
+                drained = true;
+                break;
+            }
+            // A short read has taken all there was (or the close, which the next notice's peek reports).
+            drained = std::size_t(count) < room.size() - filled;
+            filled += std::size_t(count);
+        }
+        if (filled == 0) break;
+        total += filled;
+        deliver(event::Received{attempt, std::string_view(room.data(), filled)});
+        if (!isCurrent(attempt, State::Active)) return;
     }
-    if (error != 0 && received.empty()) {
+    if (error != 0 && total == 0) {
         failOnApi(error, Operation::Receive);
         return;
     }
-    deliver(event::Received{attempt, received});
-    if (!isCurrent(attempt, State::Active)) return;
     if (error != 0) {
         // What arrived first has been delivered; the failure follows as the next read.
         m_pendingReadError = error;

@@ -2,6 +2,7 @@
 // The page parser works on offsets and views for speed; this checks it byte for byte against the page
 // rules carried out literally (1-based positions, copies, and removal from the front of the text).
 #include "core/players/page_parser.h"
+#include "core/players/page_receiver.h"
 #include "core/players/page_stream.h"
 #include "core/players/player_table.h"
 #include "literal_page_rules.h"
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +52,20 @@ PlayerTable StreamedTable(std::string_view page, std::mt19937& random, std::size
         page.remove_prefix(piece);
     }
     return stream.finish();
+}
+
+// The table of page taken by a receiver whose reading thread starts at a random byte, each piece written into its
+// room, of a random size up to most bytes.
+PlayerTable ReceivedTable(std::string_view page, std::mt19937& random, std::size_t most) {
+    varkon::players::PageReceiver receiver(nullptr, random() % (page.size() + 1));
+    while (!page.empty()) {
+        const std::span<char> room = receiver.room();
+        const std::size_t piece = std::min({page.size(), room.size(), std::size_t(1 + random() % most)});
+        std::memcpy(room.data(), page.data(), piece);
+        receiver.commit(piece);
+        page.remove_prefix(piece);
+    }
+    return receiver.finish();
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -128,6 +145,9 @@ TEST(PageParserReference, SavedPages) {
             for (const std::size_t most : {std::size_t(1), std::size_t(5), std::size_t(700), std::size_t(70000)})
                 EXPECT_EQ(Difference(StreamedTable(page, random, most), expected), "")
                     << entry.path() << ", streamed in pieces up to " << most;
+            for (const std::size_t most : {std::size_t(700), std::size_t(70000)})
+                EXPECT_EQ(Difference(ReceivedTable(page, random, most), expected), "")
+                    << entry.path() << ", received in pieces up to " << most;
             ++pages;
         }
     }
@@ -150,6 +170,8 @@ TEST(PageParserReference, GeneratedPages) {
         EXPECT_EQ(Difference(stats, expected), "") << c.players << " players, seed " << c.seed;
         EXPECT_EQ(Difference(StreamedTable(page, random, 3000), expected), "")
             << c.players << " players, seed " << c.seed << ", streamed";
+        EXPECT_EQ(Difference(ReceivedTable(page, random, 30000), expected), "")
+            << c.players << " players, seed " << c.seed << ", received";
     }
 }
 
