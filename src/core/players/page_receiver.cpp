@@ -9,7 +9,7 @@
 namespace varkon::players {
 
 PageReceiver::PageReceiver(TableBlockCache* blocks, std::uint64_t threadFrom)
-    : m_blocks(blocks), m_threadFrom(threadFrom), m_stream(blocks) {}
+    : m_threadFrom(threadFrom), m_stream(blocks) {}
 
 PageReceiver::~PageReceiver() {
     stopReading(false);

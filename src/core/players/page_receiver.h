@@ -61,7 +61,6 @@ private:
     void readInTurn();
     void reset();
 
-    TableBlockCache* m_blocks;
     std::uint64_t m_threadFrom;
     // Read on the caller's thread until the reading thread starts, and only by it from then until it stops.
     PageStream m_stream;
