@@ -332,7 +332,8 @@ TEST_F(MainWindowTest, ShrinksNoFurtherThanItsContentsFit) {
     PumpUntil(
         *window, [] { return false; }, 100ms);
     EXPECT_GE(ListView_GetCountPerPage(window->listView()), 3);
-    MENUBARINFO bar = {sizeof bar};
+    MENUBARINFO bar = {};
+    bar.cbSize = sizeof bar;
     ASSERT_TRUE(GetMenuBarInfo(window->handle(), OBJID_MENU, 0, &bar));
     EXPECT_LE(bar.rcBar.bottom - bar.rcBar.top, GetSystemMetrics(SM_CYMENU) + 1);
     RECT client;
@@ -535,7 +536,8 @@ TEST_P(KeystrokeTest, DrawsOnlyWhatItChanges) {
     PumpUntil(
         *window, [] { return false; }, 300ms);
     const HWND handle = window->handle();
-    MENUBARINFO bar = {sizeof bar};
+    MENUBARINFO bar = {};
+    bar.cbSize = sizeof bar;
     ASSERT_TRUE(GetMenuBarInfo(handle, OBJID_MENU, 0, &bar));
     RECT count = {};
     RECT next = {};
@@ -553,8 +555,7 @@ TEST_P(KeystrokeTest, DrawsOnlyWhatItChanges) {
     EXPECT_EQ(log.paints[PaintLog::FilterBox], 1);
     EXPECT_EQ(log.paints[PaintLog::List], 1);
     EXPECT_EQ(log.paints[PaintLog::StatusBar], 0);
-    if (!GetParam().countChanges) EXPECT_TRUE(log.frames.empty()) << log.frames.size() << " frame paints";
-    if (GetParam().countChanges) EXPECT_FALSE(log.frames.empty());
+    EXPECT_EQ(log.frames.empty(), !GetParam().countChanges) << log.frames.size() << " frame paints";
     for (const RECT& frame : log.frames) {
         EXPECT_GE(frame.left, count.left);
         EXPECT_GE(frame.top, bar.rcBar.top);
@@ -567,7 +568,9 @@ TEST_P(KeystrokeTest, DrawsOnlyWhatItChanges) {
     ASSERT_TRUE(GetMenuItemRect(handle, GetMenu(handle), 3, &nextAfter));
     EXPECT_EQ(nextAfter.left - next.left, (countAfter.right - countAfter.left) - (count.right - count.left));
     // "11" to "300" is wider: the items after the count moved.
-    if (GetParam().samplePage) EXPECT_GT(nextAfter.left, next.left);
+    if (GetParam().samplePage) {
+        EXPECT_GT(nextAfter.left, next.left);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeTest,

@@ -489,8 +489,9 @@ TEST_P(RowPlaceTest, RowFunctionsTellWhereTheRowIs) {
     EXPECT_EQ(m_view.visualRect(m_model.index(row, 2)).top(), c.rowOnScreen * height);
     EXPECT_EQ(m_view.visualRect(m_model.index(row, 2)).height(), height);
     EXPECT_EQ(m_view.sizeHintForRow(row), height);
-    if (row + 1 < kRows)
+    if (row + 1 < kRows) {
         EXPECT_EQ(m_view.rowViewportPosition(row + 1) - m_view.rowViewportPosition(row), height) << "rows follow";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ListView, RowPlaceTest,
@@ -620,12 +621,16 @@ TEST_P(RowChangeTest, ScrollRangeFollowsInsertedAndRemovedRows) {
     QScrollBar* const bar = view.verticalScrollBar();
     const int height = view.viewport()->height();
     const bool fit = rows * view.rowHeight() <= height;
-    if (fit) EXPECT_EQ(bar->maximum(), 0);
+    if (fit) {
+        EXPECT_EQ(bar->maximum(), 0);
+    }
     bar->setValue(bar->maximum());
     if (rows > 0) {
         const QRect last = view.visualRect(model.index(rows - 1, 0));
         EXPECT_LE(last.bottom(), height - 1) << "the last row is whole on screen";
-        if (!fit) EXPECT_GT(last.bottom(), height - 1 - view.rowHeight()) << "and there is no room for another";
+        if (!fit) {
+            EXPECT_GT(last.bottom(), height - 1 - view.rowHeight()) << "and there is no room for another";
+        }
         EXPECT_EQ(view.indexAt(QPoint(5, last.center().y())), model.index(rows - 1, 0));
     }
     QApplication::processEvents();
