@@ -3,6 +3,8 @@
 
 #include "core/players/page_parser.h"
 
+#include "table_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,14 +19,7 @@ namespace {
 
 using namespace varkon::players;
 
-// The players of a table, as text, so that a failure shows where the tables part.
-std::vector<std::string> Describe(const PlayerTable& stats) {
-    std::vector<std::string> out;
-    for (const PlayerRecord& p : stats)
-        out.push_back(std::string(p.name) + "|" + std::to_string(p.karma) + "|" + std::to_string(p.kills) + "|" +
-                      std::to_string(p.fame) + "|" + std::string(p.guild));
-    return out;
-}
+using varkon::testsupport::Describe;
 
 std::string Row(std::string_view name, int karma, std::string_view guild) {
     return "<tr ><td>" + std::string(name) + "</td><td>" + std::to_string(karma) + "</td><td>1</td><td>2</td><td>" +

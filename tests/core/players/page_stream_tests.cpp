@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/players/page_stream.h"
 
+#include "table_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,14 +21,7 @@ struct Player {
     std::string guild;
 };
 
-// The players of a table, as text, so that a failure shows the whole table.
-std::vector<std::string> Describe(const PlayerTable& stats) {
-    std::vector<std::string> out;
-    for (const PlayerRecord& p : stats)
-        out.push_back(std::string(p.name) + "|" + std::to_string(p.karma) + "|" + std::to_string(p.kills) + "|" +
-                      std::to_string(p.fame) + "|" + std::string(p.guild));
-    return out;
-}
+using varkon::testsupport::Describe;
 
 std::vector<std::string> Describe(const std::vector<Player>& players) {
     std::vector<std::string> out;
