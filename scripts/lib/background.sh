@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Helpers for scripts that start servers and windows in the background. Source it; every
 # process added to `pids` is stopped, and the scratch folder `work` removed, on exit.
-# Also starts a private Xvfb and finds the program's window by its caption.
+# Also starts a private Xvfb and a private session bus, and finds the program's window by
+# its caption.
 
 work=$(mktemp -d)
 pids=()
@@ -30,6 +31,16 @@ start_xvfb() {
   wait_for 100 test -s "$work/display" || return 1
   DISPLAY=":$(head -1 "$work/display")"
   export DISPLAY
+}
+
+# Starts a private D-Bus session bus and exports its DBUS_SESSION_BUS_ADDRESS; returns
+# non-zero when it does not come up.
+start_session_bus() {
+  dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+  pids+=("$!")
+  wait_for 50 test -s "$work/bus" || return 1
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
 }
 
 # The main window's caption names the version given to project() in CMakeLists.txt, the one

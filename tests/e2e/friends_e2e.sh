@@ -29,11 +29,7 @@ export XDG_CONFIG_HOME=$work/config
 friend=Rekianian
 
 start_xvfb 1024x768x24 || fail "Xvfb did not start"
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-pids+=("$!")
-wait_for 50 test -s "$work/bus" || fail "the session bus did not start"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus || fail "the session bus did not start"
 dunst >"$work/dunst.log" 2>&1 &
 pids+=("$!")
 wait_for 50 dunstctl is-paused || fail "the notification service did not start"

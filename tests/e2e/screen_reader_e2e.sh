@@ -19,11 +19,7 @@ fail() {
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE='' QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME=$work/config QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 start_xvfb 1024x768x24 || fail "Xvfb did not start"
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-pids+=("$!")
-wait_for 50 test -s "$work/bus" || fail "the session bus did not start"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus || fail "the session bus did not start"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=("$!")
 "$server" --seconds 120 >"$work/server" &
