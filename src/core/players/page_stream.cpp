@@ -19,7 +19,7 @@ constexpr std::size_t kLongRow = std::size_t(16) << 10;
 constexpr std::string_view kRowMark = "<tr ";
 
 // A winning line this long is taken for the table: it is given room for more rows than it has (see readRows).
-constexpr std::uint64_t kTableLine = std::uint64_t(1) << 20;
+constexpr std::uint64_t kTableLine = std::uint64_t(64) << 10;
 
 } // namespace
 
@@ -71,6 +71,9 @@ void PageStream::extendLine(std::string_view piece) {
     if (piece.empty()) return;
     m_lineLength += piece.size();
     const std::size_t size = m_bytes.size();
+    // A long line's bytes are held in large blocks, filled a huge page at a time rather than page by page.
+    if (size + piece.size() > m_bytes.capacity() && size + piece.size() > kTableLine)
+        m_bytes.reserve(std::max(kLargeBlockBytes, 2 * (size + piece.size())));
     m_bytes.resize(size + piece.size());
     std::memcpy(m_bytes.data() + size, piece.data(), piece.size());
     if (!m_winning) {
@@ -99,8 +102,8 @@ void PageStream::readRows(bool lineEnded) {
         // most half of them texts. Room is address space until it is written.
         const std::uint64_t expected = m_expected > m_lineLength ? m_expected : m_lineLength * 4;
         m_roomFor = std::min<std::uint64_t>(expected, PlayerTable::kMaxTextBytes);
-        m_table.reserve(static_cast<std::size_t>(m_roomFor / 64), static_cast<std::size_t>(m_roomFor / 8),
-                        static_cast<std::size_t>(m_roomFor / 2));
+        m_table.reserveLarge(static_cast<std::size_t>(m_roomFor / 64), static_cast<std::size_t>(m_roomFor / 8),
+                             static_cast<std::size_t>(m_roomFor / 2));
     }
     const std::size_t size = m_bytes.size();
     if (!lineEnded && m_searched - m_rowStart > kLongRow) {

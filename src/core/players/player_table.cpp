@@ -92,6 +92,11 @@ void PlayerTable::reserve(std::size_t players, std::size_t nameBytes, std::size_
     m_texts.reserve(textBytes);
 }
 
+void PlayerTable::reserveLarge(std::size_t players, std::size_t nameBytes, std::size_t textBytes) {
+    reserve(std::max({players, kLargeBlockBytes / sizeof(Record), kLargeBlockBytes / sizeof(std::uint32_t)}),
+            std::max(nameBytes, kLargeBlockBytes), std::max(textBytes, kLargeBlockBytes));
+}
+
 std::size_t PlayerTable::heldBytes() const noexcept {
     return m_records.capacity() * sizeof(Record) + m_lowerNameEnds.capacity() * sizeof(std::uint32_t) +
            m_lowerNames.capacity() + m_texts.capacity();

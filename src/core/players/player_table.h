@@ -98,6 +98,8 @@ public:
 
     // Makes room for players records with nameBytes of names and textBytes of texts in all (names included), so that appending them moves nothing.
     void reserve(std::size_t players, std::size_t nameBytes, std::size_t textBytes);
+    // As reserve, with each buffer's room a large block at least (kLargeBlockBytes), so that it is filled a huge page at a time.
+    void reserveLarge(std::size_t players, std::size_t nameBytes, std::size_t textBytes);
     // The bytes of memory the table's buffers hold, room made for later players included.
     std::size_t heldBytes() const noexcept;
 
