@@ -131,19 +131,21 @@ list::NameFilter TypedFilter(std::string_view cp1251) {
 void CheckFilter(const PlayerTable& stats, std::string_view filter, list::SortedOrders& orders) {
     const list::NameFilter typed = TypedFilter(filter);
     const list::FilterMatch match = list::MatchFilter(stats, typed);
-    const std::vector<std::uint32_t>& kept = match.rows;
+    const std::vector<std::uint32_t> kept(match.rows.begin(), match.rows.end());
     Check(kept == varkon::reference::FilterRows(stats, filter),
           "the filter kept a row it should drop, or dropped one it should keep");
     CheckSorts(stats, kept);
 
     // The shown rows: the kept rows in table order, then in the sorted order of each column.
     for (int column = -1; column <= list::kColumnCount; ++column) {
-        const std::vector<std::uint32_t> rows = list::ShownRows(stats, typed, column);
+        const list::RowIndexes shown = list::ShownRows(stats, typed, column);
+        const std::vector<std::uint32_t> rows(shown.begin(), shown.end());
         Check(std::is_permutation(rows.begin(), rows.end(), kept.begin(), kept.end()),
               "the shown rows are not the rows the filter keeps");
-        std::vector<std::uint32_t> fromOrders;
+        list::RowIndexes fromOrders;
         list::ShownRows(stats, match, column, fromOrders, &orders);
-        Check(fromOrders == rows, "the shown rows from the kept orders differ from a sort of the filter's rows");
+        Check(std::equal(fromOrders.begin(), fromOrders.end(), rows.begin(), rows.end()),
+              "the shown rows from the kept orders differ from a sort of the filter's rows");
         if (!list::IsColumn(column)) {
             Check(rows == kept, "the shown rows without a column are not in table order");
             continue;
@@ -187,7 +189,8 @@ void CheckTyping(const PlayerTable& stats, std::string_view script) {
         const list::NameFilter typed = TypedFilter(filter);
         list::FilterMatch match = list::MatchFilter(stats, typed, previous);
         Check(match.rows == list::MatchFilter(stats, typed).rows, "a narrowed filter differs from the whole table's");
-        Check(match.rows == varkon::reference::FilterRows(stats, filter),
+        const std::vector<std::uint32_t> plain = varkon::reference::FilterRows(stats, filter);
+        Check(std::equal(match.rows.begin(), match.rows.end(), plain.begin(), plain.end()),
               "the filter differs from a search of each name");
         previous = std::move(match);
     }

@@ -611,15 +611,15 @@ std::vector<std::uint32_t> SortedOrder(const players::PlayerTable& stats, std::s
     return order;
 }
 
-std::vector<std::uint32_t> ShownRows(const players::PlayerTable& stats, const NameFilter& filter, int sortColumn) {
-    std::vector<std::uint32_t> shown;
+RowIndexes ShownRows(const players::PlayerTable& stats, const NameFilter& filter, int sortColumn) {
+    RowIndexes shown;
     ShownRows(stats, MatchFilter(stats, filter), sortColumn, shown);
     return shown;
 }
 
-void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int sortColumn,
-               std::vector<std::uint32_t>& shown, SortedOrders* orders) {
-    const std::vector<std::uint32_t>& kept = match.rows;
+void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int sortColumn, RowIndexes& shown,
+               SortedOrders* orders) {
+    const RowIndexes& kept = match.rows;
     if (!IsSortColumn(sortColumn) || kept.size() < 2) {
         shown.assign(kept.begin(), kept.end());
         return;

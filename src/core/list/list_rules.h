@@ -38,7 +38,7 @@ struct FilterMatch {
     NameFilter filter;
     std::uint64_t tableIdentity = 0; // PlayerTable::identity() of the table searched
     std::size_t tableSize = 0;       // its size() then
-    std::vector<std::uint32_t> rows;
+    RowIndexes rows;
 };
 
 // The players of stats whose lower-cased name holds the filter, in table order. previous, a match whose filter occurs in the new one, limits the search to its rows when it was made over this very table (same identity and size; any other is ignored), and lends its storage either way. Linear in the names searched and the filter.
@@ -67,10 +67,10 @@ constexpr bool IsSortColumn(int column) noexcept {
 }
 
 // Indexes of the players the list shows: those passing the filter in table order, then stably sorted by column 0-4 (-1 or any other column: table order).
-std::vector<std::uint32_t> ShownRows(const players::PlayerTable& stats, const NameFilter& filter, int sortColumn);
+RowIndexes ShownRows(const players::PlayerTable& stats, const NameFilter& filter, int sortColumn);
 
 // ShownRows of a filter's match over stats, written over shown so that its storage is reused: the match's rows, stably sorted by column 0-4 (-1 or any other column: table order). With orders, the table's whole order by the column is taken from them, made there first when it is not kept and the match is not a small part of the table, and filtered by the match.
-void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int sortColumn,
-               std::vector<std::uint32_t>& shown, SortedOrders* orders = nullptr);
+void ShownRows(const players::PlayerTable& stats, const FilterMatch& match, int sortColumn, RowIndexes& shown,
+               SortedOrders* orders = nullptr);
 
 } // namespace varkon::list

@@ -84,7 +84,7 @@ void PlayerRows::sort(int column) {
             return edit != m_captionEdits.end() ? std::string_view(edit->second) : m_stats[player].name;
         };
     const std::vector<std::uint32_t> order = SortedOrder(m_stats, m_shown, column, nameOf);
-    std::vector<std::uint32_t> sorted(order.size());
+    RowIndexes sorted(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = m_shown[order[i]];
     m_shown.swap(sorted);
 }

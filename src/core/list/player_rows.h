@@ -71,7 +71,7 @@ private:
     // The players that passed the last filter, in table order: the rows before their sort. A filter that holds
     // the last one searches only their names.
     std::optional<FilterMatch> m_match;
-    std::vector<std::uint32_t> m_shown;
+    RowIndexes m_shown;
     // Rows left in table order are the match's own rows: lent to m_shown instead of copied, and given back
     // before the next filter or a sort.
     bool m_shownLentByMatch = false;

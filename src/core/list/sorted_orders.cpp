@@ -16,7 +16,7 @@ std::span<const std::uint32_t> SortedOrders::of(const players::PlayerTable& stat
     const auto index = static_cast<std::size_t>(column);
     if (!m_kept[index]) {
         // Every player, in table order: the positions of the order are the players themselves.
-        OrderRows all(stats.size());
+        RowIndexes all(stats.size());
         std::iota(all.begin(), all.end(), 0u);
         m_orders[index].resize(stats.size());
         WriteSortedOrder(stats, all, column, m_orders[index]);
@@ -31,7 +31,7 @@ bool SortedOrders::holds(const players::PlayerTable& stats, int column) const no
 }
 
 void SortedOrders::clear() noexcept {
-    for (OrderRows& order : m_orders) OrderRows().swap(order);
+    for (RowIndexes& order : m_orders) RowIndexes().swap(order);
     m_kept.fill(false);
     m_tableIdentity = 0;
     m_tableSize = 0;

@@ -12,6 +12,10 @@
 
 namespace varkon::list {
 
+// Player indexes in a list's order. A million of them are better in huge pages than in pages the system faults in
+// one by one (see players::TableAllocator): a resized one's new elements are left unwritten.
+using RowIndexes = std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>>;
+
 // The order of every player of one table by each column, each made when it is first asked for and kept while the
 // table stands, so that sorting again, or filtering a sorted list, takes the kept order instead of sorting. Asked
 // about another table (another identity or size), it drops what it kept.
@@ -29,9 +33,7 @@ public:
 private:
     std::uint64_t m_tableIdentity = 0;
     std::size_t m_tableSize = 0;
-    // A million players' rows are better in huge pages than in pages the system faults in one by one.
-    using OrderRows = std::vector<std::uint32_t, players::TableAllocator<std::uint32_t>>;
-    std::array<OrderRows, kColumnCount> m_orders;
+    std::array<RowIndexes, kColumnCount> m_orders;
     std::array<bool, kColumnCount> m_kept{};
 };
 

@@ -55,9 +55,14 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Rows as a plain vector, to compare with the cases'.
+std::vector<std::uint32_t> Plain(std::span<const std::uint32_t> rows) {
+    return {rows.begin(), rows.end()};
+}
+
 // The rows a typed UTF-8 filter keeps over a whole table.
 std::vector<std::uint32_t> Kept(const PlayerTable& stats, std::string_view filterUtf8) {
-    return MatchFilter(stats, FilterOfUtf8(filterUtf8)).rows;
+    return Plain(MatchFilter(stats, FilterOfUtf8(filterUtf8)).rows);
 }
 
 class MatchFilterOf : public testing::TestWithParam<FilterCase> {};
@@ -122,7 +127,7 @@ TEST_P(FilterAtNameBorders, TheSameWhenNarrowedFromTheFirstLetter) {
     PlayerTable stats;
     for (const std::string& name : c.names) AddPlayer(stats, name, 0, 0, 0, "");
     const FilterMatch first = MatchFilter(stats, FilterOfUtf8(c.filter.substr(0, 1)));
-    EXPECT_EQ(MatchFilter(stats, FilterOfUtf8(c.filter), first).rows, c.kept);
+    EXPECT_EQ(Plain(MatchFilter(stats, FilterOfUtf8(c.filter), first).rows), c.kept);
 }
 
 const BorderCase kBorderCases[] = {
@@ -171,7 +176,7 @@ TEST_P(FilterWhileTyping, NarrowsToWhatTheWholeTableGives) {
     for (const auto& [filter, kept] : GetParam().steps) {
         SCOPED_TRACE("filter '" + std::string(filter) + "'");
         const FilterMatch match = MatchFilter(stats, FilterOfUtf8(filter), previous);
-        EXPECT_EQ(match.rows, kept);
+        EXPECT_EQ(Plain(match.rows), kept);
         EXPECT_EQ(Kept(stats, filter), kept);
         previous = match;
     }
@@ -231,7 +236,7 @@ TEST(FilterWhileTyping, RandomEditsMatchAPlainSearchOfEachName) {
         for (std::size_t i = 0; i < lowerNames.size(); ++i)
             if (lowerNames[i].find(filterLower) != std::string::npos) expected.push_back(static_cast<std::uint32_t>(i));
         const FilterMatch match = MatchFilter(stats, FilterOfUtf8(filter), previous);
-        ASSERT_EQ(match.rows, expected) << "step " << step << ", filter '" << filter << "'";
+        ASSERT_EQ(Plain(match.rows), expected) << "step " << step << ", filter '" << filter << "'";
         ASSERT_EQ(match.filter.lower, filterLower);
         previous = match;
     }
@@ -320,10 +325,10 @@ TEST_P(NarrowingStamp, AMatchFromAnotherTableIsNotNarrowed) {
     AddPlayer(first, "ab", 0, 0, 0, "");
     AddPlayer(first, "zz", 0, 0, 0, "");
     const FilterMatch previous = MatchFilter(first, FilterOfUtf8("a"));
-    ASSERT_EQ(previous.rows, std::vector<std::uint32_t>{0});
+    ASSERT_EQ(Plain(previous.rows), std::vector<std::uint32_t>{0});
     const PlayerTable later = GetParam().later(first);
     const FilterMatch match = MatchFilter(later, FilterOfUtf8("ab"), previous);
-    EXPECT_EQ(match.rows, GetParam().kept);
+    EXPECT_EQ(Plain(match.rows), GetParam().kept);
     EXPECT_EQ(match.tableIdentity, later.identity());
     EXPECT_EQ(match.tableSize, later.size());
 }

@@ -44,7 +44,9 @@ class ShownRowsTest : public testing::TestWithParam<ShownCase> {};
 
 TEST_P(ShownRowsTest, FiltersThenSortsStably) {
     const ShownCase& c = GetParam();
-    EXPECT_EQ(varkon::list::ShownRows(ListStats(), varkon::list::FilterOfUtf8(c.filter), c.sortColumn), c.rows);
+    const varkon::list::RowIndexes shown =
+        varkon::list::ShownRows(ListStats(), varkon::list::FilterOfUtf8(c.filter), c.sortColumn);
+    EXPECT_EQ(std::vector<std::uint32_t>(shown.begin(), shown.end()), c.rows);
 }
 
 const ShownCase kShownCases[] = {
@@ -89,7 +91,8 @@ PlayerTable RandomStats(std::size_t players, unsigned seed) {
 }
 
 // The rows stably sorted by the plain comparison of their texts.
-std::vector<std::uint32_t> PlainSort(const PlayerTable& stats, std::vector<std::uint32_t> rows, int column) {
+std::vector<std::uint32_t> PlainSort(const PlayerTable& stats, std::span<const std::uint32_t> kept, int column) {
+    std::vector<std::uint32_t> rows(kept.begin(), kept.end());
     std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
         return varkon::reference::CompareItems(varkon::reference::RowTextsOf(stats[a]),
                                                varkon::reference::RowTextsOf(stats[b]), column) < 0;
@@ -107,11 +110,11 @@ TEST(ShownRowsWithKeptOrders, AreThePlainSortOfTheFilteredRows) {
         for (int column = 0; column < varkon::list::kColumnCount; ++column) {
             SCOPED_TRACE("filter '" + std::string(typed) + "', column " + std::to_string(column));
             const std::vector<std::uint32_t> expected = PlainSort(stats, match.rows, column);
-            std::vector<std::uint32_t> shown;
+            varkon::list::RowIndexes shown;
             varkon::list::ShownRows(stats, match, column, shown, &orders);
-            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(std::vector<std::uint32_t>(shown.begin(), shown.end()), expected);
             varkon::list::ShownRows(stats, match, column, shown);
-            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(std::vector<std::uint32_t>(shown.begin(), shown.end()), expected);
         }
     }
 }
