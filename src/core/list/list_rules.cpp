@@ -550,6 +550,15 @@ std::size_t KeepMatchingNames(const players::PlayerTable& stats, std::span<const
     return keptCount;
 }
 
+// rows resized to count. Many rows are given a large block at once, written a huge page at a time rather than
+// faulted in page by page: a table's first match is in fresh memory.
+void ResizeRows(RowIndexes& rows, std::size_t count) {
+    constexpr std::size_t kManyRows = (std::size_t{256} << 10) / sizeof(std::uint32_t);
+    if (count >= kManyRows && rows.capacity() < count)
+        rows.reserve(std::max(count, players::kLargeBlockBytes / sizeof(std::uint32_t)));
+    rows.resize(count);
+}
+
 } // namespace
 
 NameFilter FilterOfUtf8(std::string_view utf8) {
@@ -579,13 +588,13 @@ FilterMatch MatchFilter(const players::PlayerTable& stats, const NameFilter& fil
     if (filter.matchesNoName()) {
         match.rows.clear();
     } else if (filterLower.empty()) {
-        match.rows.resize(stats.size());
+        ResizeRows(match.rows, stats.size());
         std::iota(match.rows.begin(), match.rows.end(), 0u);
     } else if (narrow) {
         const std::span<const std::uint32_t> candidates(match.rows);
         match.rows.resize(KeepMatchingNames(stats, candidates, filterLower, match.rows.data()));
     } else {
-        match.rows.resize(stats.size());
+        ResizeRows(match.rows, stats.size());
         const std::size_t kept = filterLower.size() <= kShortFilter
                                      ? KeepShortMatches(stats, filterLower, match.rows.data())
                                      : KeepLongMatches(stats, filterLower, match.rows.data());
