@@ -236,7 +236,7 @@ void ExpectColumnsFillClient(const varkon::list::PlayerListView& view) {
 // refill changes it, and the columns follow; a refill that leaves it alone keeps the widths.
 TEST_P(ClientWidthTest, ColumnsFollowTheClientWidth) {
     PlayerTable stats;
-    for (int i = 0; i < GetParam().players; ++i) AddPlayer(stats, "p" + std::to_string(i), i, i, i, "");
+    for (int i = 0; i < GetParam().players; ++i) AddPlayer(stats, std::string("p").append(std::to_string(i)), i, i, i, "");
     WatchedModel model;
     varkon::list::PlayerListView view;
     view.setModel(&model);
@@ -521,7 +521,7 @@ class NoRowTest : public ::testing::TestWithParam<NoRowCase> {};
 TEST_P(NoRowTest, RowAtAnswersOnlyForRowsThereAre) {
     const NoRowCase& c = GetParam();
     PlayerTable stats;
-    for (int i = 0; i < c.rows; ++i) AddPlayer(stats, "p" + std::to_string(i), i, i, i, "");
+    for (int i = 0; i < c.rows; ++i) AddPlayer(stats, std::string("p").append(std::to_string(i)), i, i, i, "");
     WatchedModel model(std::move(stats));
     varkon::list::PlayerListView view;
     view.setModel(&model);
