@@ -153,14 +153,26 @@ Figures Measure(std::size_t players, int rounds, bool withFriends) {
     std::vector<double> handled;
     SetFocus(window.filterBox());
     Pump(&window);
-    PaintCounter paints(window);
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t key = 0; key < kKeys.size(); ++key)
             typing[key].push_back(Keystroke(window, kKeys[key], handled));
         clearing.push_back(Step(window, [&] { SetWindowTextW(window.filterBox(), L""); }));
     }
-    const auto paintCounts = paints.counts;
-    const auto paintTimes = paints.milliseconds;
+    // The paints are counted in rounds of their own: the counter's subclasses take every message of the windows
+    // they watch through the common controls' subclass chain, which under Wine made a paint of the list (and its
+    // notices to the window) about three times as slow.
+    std::array<int, PaintCounter::kPlaces> paintCounts{};
+    std::array<double, PaintCounter::kPlaces> paintTimes{};
+    {
+        PaintCounter paints(window);
+        std::vector<double> ignored;
+        for (int round = 0; round < rounds; ++round) {
+            for (const wchar_t key : kKeys) Keystroke(window, key, ignored);
+            Step(window, [&] { SetWindowTextW(window.filterBox(), L""); });
+        }
+        paintCounts = paints.counts;
+        paintTimes = paints.milliseconds;
+    }
     // What the list view itself does with a new item count, without a repaint of the rows: its scroll bars.
     std::vector<double> itemCount;
     const int rows = ListView_GetItemCount(window.listView());
@@ -204,7 +216,8 @@ Figures Measure(std::size_t players, int rounds, bool withFriends) {
                 "", Median(afterCount), Median(sameRows));
     // Each round is the keystrokes and the clearing, so the clearing's paints are in the counts too.
     const int steps = rounds * static_cast<int>(kKeys.size() + 1);
-    std::printf("\n%9s paints a step (keystrokes and clearing):", "");
+    std::printf("\n%9s paints a step (keystrokes and clearing, counted apart, their times slowed by the counting):",
+                "");
     for (std::size_t place = 0; place < PaintCounter::kPlaces; ++place)
         std::printf(" %s %.2f (%.2f ms)%s", PaintCounter::kNames[place],
                     static_cast<double>(paintCounts[place]) / steps, paintTimes[place] / steps,
