@@ -60,7 +60,9 @@ if [[ " ${pairs[*]} " == *" wine "* ]]; then
     folder="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Varkon status"
     mkdir -p "$folder"
     printf '%s\n' "$friends" >"$folder/friends.txt"
+    # Between the two, the same window with the program's controls and manifest and nothing else.
     programs=("bare-win32=wine build/mingw/bench/bare_win32_window.exe"
+      "controls-win32=wine build/mingw/bench/bare_win32_controls.exe"
       "varkon-status.exe=wine build/mingw/src/win32/varkon-status.exe")
     [ -z "${VARKON_BENCH_STATUS_EXE_BEFORE:-}" ] || programs+=("before=wine $VARKON_BENCH_STATUS_EXE_BEFORE")
     "$bench" --rounds "$rounds" --log "$work/wine.log" "${programs[@]}"
