@@ -236,7 +236,8 @@ void ExpectColumnsFillClient(const varkon::list::PlayerListView& view) {
 // refill changes it, and the columns follow; a refill that leaves it alone keeps the widths.
 TEST_P(ClientWidthTest, ColumnsFollowTheClientWidth) {
     PlayerTable stats;
-    for (int i = 0; i < GetParam().players; ++i) AddPlayer(stats, std::string("p").append(std::to_string(i)), i, i, i, "");
+    for (int i = 0; i < GetParam().players; ++i)
+        AddPlayer(stats, std::string("p").append(std::to_string(i)), i, i, i, "");
     WatchedModel model;
     varkon::list::PlayerListView view;
     view.setModel(&model);
