@@ -303,6 +303,23 @@ TEST(FilterOfUtf8, CharacterOutsideTheCodePageMatchesNoQuestionMark) {
     EXPECT_EQ(Kept(stats, "?"), (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
+// A match of many rows is given one large block at once (written a huge page at a time in fresh memory), whether
+// the filter keeps every row or searches them; a match of a few thousand rows stays on the heap.
+TEST(MatchFilterRoom, ManyRowsTakeALargeBlockAtOnce) {
+    for (const std::size_t players : {std::size_t{1000}, std::size_t{70'000}}) {
+        SCOPED_TRACE(std::to_string(players) + " players");
+        PlayerTable stats;
+        for (std::size_t i = 0; i < players; ++i) AddPlayer(stats, "p", 0, 0, 0, "");
+        const bool many = players >= (std::size_t{256} << 10) / sizeof(std::uint32_t);
+        for (const char* typed : {"", "p"}) {
+            const FilterMatch match = MatchFilter(stats, FilterOfUtf8(typed));
+            ASSERT_EQ(match.rows.size(), players) << "filter '" << typed << "'";
+            EXPECT_EQ(match.rows.capacity() * sizeof(std::uint32_t) >= varkon::players::kLargeBlockBytes, many)
+                << "filter '" << typed << "'";
+        }
+    }
+}
+
 // ---------------------------------------------------------------- Narrowing only within one table
 
 // How a match made over one table reaches the search of another one.

@@ -160,6 +160,23 @@ TEST(TableBlock, ATableGivesItsLargeBuffersBackToItsCacheWhereverItWasMoved) {
     if (keptTexts != nullptr) FreeTableBlock(keptTexts, kTextsBlock);
 }
 
+// Room made with reserveLarge is a large block for every buffer however few the players, so that a table read as its
+// page arrives is written a huge page at a time from its first rows.
+TEST(TableBlock, RoomMadeLargeIsALargeBlockForEveryBuffer) {
+    TableBlockCache cache;
+    {
+        PlayerTable built(&cache);
+        built.reserveLarge(1, 1, 1);
+        varkon::players::AddPlayer(built, "Name", 1, 2, 3, "Guild");
+        EXPECT_EQ(built.front().name, "Name");
+    }
+    std::vector<void*> taken;
+    for (void* block = cache.take(kLargeBlockBytes); block != nullptr; block = cache.take(kLargeBlockBytes))
+        taken.push_back(block);
+    EXPECT_EQ(taken.size(), 3u) << "the name ends, the lower-cased names and the texts, each one large block";
+    for (void* block : taken) FreeTableBlock(block, kLargeBlockBytes);
+}
+
 // The window's model keeps the table it is given by move assignment; when the next one replaces it, its blocks
 // go back to the cache the parser used, and the next table parsed with that cache is written into them, whole
 // and right. Meanwhile a table built without the cache cannot have them.
