@@ -554,8 +554,7 @@ std::size_t KeepMatchingNames(const players::PlayerTable& stats, std::span<const
 // faulted in page by page: a table's first match is in fresh memory.
 void ResizeRows(RowIndexes& rows, std::size_t count) {
     constexpr std::size_t kManyRows = (std::size_t{256} << 10) / sizeof(std::uint32_t);
-    if (count >= kManyRows && rows.capacity() < count)
-        rows.reserve(std::max(count, players::kLargeBlockBytes / sizeof(std::uint32_t)));
+    if (count >= kManyRows && rows.capacity() < count) rows.reserve(players::LargeBlockRoom<std::uint32_t>(count));
     rows.resize(count);
 }
 

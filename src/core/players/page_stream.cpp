@@ -73,7 +73,7 @@ void PageStream::extendLine(std::string_view piece) {
     const std::size_t size = m_bytes.size();
     // A long line's bytes are held in large blocks, filled a huge page at a time rather than page by page.
     if (size + piece.size() > m_bytes.capacity() && size + piece.size() > kTableLine)
-        m_bytes.reserve(std::max(kLargeBlockBytes, 2 * (size + piece.size())));
+        m_bytes.reserve(LargeBlockRoom<char>(2 * (size + piece.size())));
     m_bytes.resize(size + piece.size());
     std::memcpy(m_bytes.data() + size, piece.data(), piece.size());
     if (!m_winning) {

@@ -93,8 +93,9 @@ void PlayerTable::reserve(std::size_t players, std::size_t nameBytes, std::size_
 }
 
 void PlayerTable::reserveLarge(std::size_t players, std::size_t nameBytes, std::size_t textBytes) {
-    reserve(std::max({players, kLargeBlockBytes / sizeof(Record), kLargeBlockBytes / sizeof(std::uint32_t)}),
-            std::max(nameBytes, kLargeBlockBytes), std::max(textBytes, kLargeBlockBytes));
+    // One count for the records and the name ends: room enough for a large block of each.
+    reserve(std::max(LargeBlockRoom<Record>(players), LargeBlockRoom<std::uint32_t>(players)),
+            LargeBlockRoom<char>(nameBytes), LargeBlockRoom<char>(textBytes));
 }
 
 std::size_t PlayerTable::heldBytes() const noexcept {

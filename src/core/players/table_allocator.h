@@ -14,6 +14,13 @@ namespace varkon::players {
 // faults instead of tens of thousands; a smaller block is ordinary heap memory.
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
 
+// Room for count elements of T, or for as many as fill a large block when that is more: room made this way is
+// written a huge page at a time, however few the elements.
+template <typename T>
+constexpr std::size_t LargeBlockRoom(std::size_t count) noexcept {
+    return count > kLargeBlockBytes / sizeof(T) ? count : kLargeBlockBytes / sizeof(T);
+}
+
 // The large blocks that the tables built with this cache gave back, kept for the next table: whoever reads page
 // after page then writes each table into memory it already has, instead of pages the system must find and zero
 // one by one. It must outlive every table built with it; it may be used from several threads at once.
