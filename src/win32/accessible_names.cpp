@@ -10,6 +10,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace varkon::win {
@@ -135,12 +136,17 @@ private:
     Texts m_texts;
 };
 
-LRESULT CALLBACK AnswerAccessibility(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+} // namespace
+
+LRESULT CALLBACK AccessibleNames::AnswerAccessibility(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                      DWORD_PTR self) {
+    if (message == WM_GETOBJECT) {
+        if (self != 0) reinterpret_cast<AccessibleNames*>(self)->annotate();
         const auto* texts = static_cast<const Texts*>(GetPropW(window, kTextsProperty));
         IAccessible* standard = nullptr;
-        if (texts != nullptr && SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
-                                                                    reinterpret_cast<void**>(&standard)))) {
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT && texts != nullptr &&
+            SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+                                                reinterpret_cast<void**>(&standard)))) {
             auto* named = new NamedAccessible(standard, *texts);
             const LRESULT result = LresultFromObject(IID_IAccessible, wParam, named);
             named->Release();
@@ -154,33 +160,54 @@ LRESULT CALLBACK AnswerAccessibility(HWND window, UINT message, WPARAM wParam, L
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-} // namespace
-
-AccessibleNames::AccessibleNames() {
-    CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                     reinterpret_cast<void**>(&m_properties));
-}
+AccessibleNames::AccessibleNames() = default;
 
 AccessibleNames::~AccessibleNames() {
+    // Controls that outlive this object keep their answers but no longer reach it.
+    for (const HWND control : m_named)
+        if (IsWindow(control)) SetWindowSubclass(control, AnswerAccessibility, kSubclassId, 0);
     if (m_properties != nullptr) m_properties->Release();
+    if (m_comStarted) CoUninitialize();
 }
 
 void AccessibleNames::name(HWND control, const std::string& name, const std::string& description) {
     if (control == nullptr) return;
     auto* texts = new Texts{WideFromUtf8(name), WideFromUtf8(description)};
-    if (m_properties != nullptr) {
+    delete static_cast<Texts*>(RemovePropW(control, kTextsProperty));
+    if (!SetPropW(control, kTextsProperty, texts)) {
+        delete texts;
+        return;
+    }
+    SetWindowSubclass(control, AnswerAccessibility, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    m_named.push_back(control);
+    // Once a client has looked, a control named later is annotated at once.
+    if (m_annotationTried) {
+        m_annotationTried = false;
+        annotate();
+    }
+}
+
+void AccessibleNames::annotate() {
+    if (m_annotationTried) return;
+    m_annotationTried = true;
+    if (m_properties == nullptr) {
+        // S_FALSE (COM already started on this thread) is ended as well; another apartment's COM is used as it is.
+        m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                         reinterpret_cast<void**>(&m_properties));
+    }
+    if (m_properties == nullptr) return;
+    for (const HWND control : m_named) {
+        const auto* texts = static_cast<const Texts*>(GetPropW(control, kTextsProperty));
+        if (texts == nullptr || !IsWindow(control) ||
+            std::find(m_annotated.begin(), m_annotated.end(), control) != m_annotated.end())
+            continue;
         m_properties->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
                                      texts->name.c_str());
         m_properties->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_DESCRIPTION,
                                      texts->description.c_str());
         m_annotated.push_back(control);
     }
-    delete static_cast<Texts*>(RemovePropW(control, kTextsProperty));
-    if (!SetPropW(control, kTextsProperty, texts)) {
-        delete texts;
-        return;
-    }
-    SetWindowSubclass(control, AnswerAccessibility, kSubclassId, 0);
 }
 
 void AccessibleNames::clear() {
@@ -190,6 +217,10 @@ void AccessibleNames::clear() {
             m_properties->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, annotated,
                                          static_cast<int>(std::size(annotated)));
     m_annotated.clear();
+    // The controls are going: no more annotations.
+    for (const HWND control : m_named)
+        if (IsWindow(control)) SetWindowSubclass(control, AnswerAccessibility, kSubclassId, 0);
+    m_named.clear();
 }
 
 } // namespace varkon::win

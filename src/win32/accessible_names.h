@@ -11,11 +11,14 @@ struct IAccPropServices;
 namespace varkon::win {
 
 // The accessible names and descriptions of a window's controls, as screen readers ask for them.
-// Each control is annotated through IAccPropServices (PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION),
-// which the system's own accessibility proxies read, and answers WM_GETOBJECT for its client
-// area with the system's standard object for it, whose name and description are the control's:
-// Microsoft Active Accessibility clients, and systems without annotations, get them from there.
-// COM must be initialised on the thread.
+// Each control answers WM_GETOBJECT for its client area with the system's standard object for
+// it, whose name and description are the control's: Microsoft Active Accessibility clients, and
+// systems without annotations, get them from there. The first WM_GETOBJECT any of the controls
+// receives also annotates them all through IAccPropServices (PROPID_ACC_NAME,
+// PROPID_ACC_DESCRIPTION), which the system's own accessibility proxies read: every client asks
+// a control for its object before it reads anything of it, so a window no client looks at
+// starts without COM. COM is started on the window's thread for the annotations and ended with
+// this object.
 class AccessibleNames {
 public:
     AccessibleNames();
@@ -29,7 +32,15 @@ public:
     void clear();
 
 private:
+    static LRESULT CALLBACK AnswerAccessibility(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                DWORD_PTR self);
+    // Annotates every named control, once.
+    void annotate();
+
     IAccPropServices* m_properties = nullptr;
+    bool m_comStarted = false;
+    bool m_annotationTried = false;
+    std::vector<HWND> m_named;
     std::vector<HWND> m_annotated;
 };
 
