@@ -39,8 +39,6 @@ std::string AddressText(const sockaddr* address, int length) {
 } // namespace
 
 WinsockConnection::WinsockConnection() : m_readChunk(std::make_unique<char[]>(kReadChunk)) {
-    WSADATA data;
-    m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = WindowProcedure;
@@ -108,8 +106,13 @@ void WinsockConnection::carryOut(const fetch::FetchAction& action) {
         action);
 }
 
+// Windows Sockets start with the first attempt; when they cannot, the lookup fails with the system's reason.
 void WinsockConnection::lookUp(const fetch::action::LookUp& lookUp) {
     release();
+    if (!m_started) {
+        WSADATA data;
+        m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
     m_attempt = lookUp.attempt;
     m_state = State::LookingUp;
     m_lookups.push_back(std::make_unique<NameLookup>(m_window, kLookupMessage, WideFromUtf8(lookUp.host)));

@@ -24,7 +24,7 @@ namespace varkon::win {
 // window down and shuts Windows Sockets down. It holds no rule of the fetch.
 class WinsockConnection : public fetch::ActionSink {
 public:
-    // Starts Windows Sockets and makes the notification window; must be created on the thread that runs the message loop.
+    // Makes the notification window; must be created on the thread that runs the message loop. Windows Sockets start with the first lookup.
     WinsockConnection();
     ~WinsockConnection() override;
     WinsockConnection(const WinsockConnection&) = delete;
