@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <string>
 #include <string_view>
@@ -43,12 +42,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         return 2;
     }
 
-    // COM on the window's thread, for the controls' accessible names; it ends after the window.
-    struct ComApartment {
-        ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-        ~ComApartment() { CoUninitialize(); }
-    } apartment;
-    varkon::win::MainWindow window(*setting.server, varkon::platform::UserFilesFolder(),
+    varkon::win::MainWindow window(*setting.server, varkon::platform::UserFilesFolder,
                                    varkon::win::WindowSettings::kKey);
     if (window.handle() == nullptr) {
         // The system's own words for why the window could not be made, or its code when it has none.
@@ -60,8 +54,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     ShowWindow(window.handle(), show);
     UpdateWindow(window.handle());
 
+    // The friends start once the queue is first empty: the first paint is on the screen by then.
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    bool friendsStarted = false;
+    while (true) {
+        if (!friendsStarted && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            window.startFriends();
+            friendsStarted = true;
+        }
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;
         if (window.preTranslate(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -90,8 +90,8 @@ HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
 
 } // namespace
 
-MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::wstring settingsKey)
-    : m_friendBook(std::move(friendsFolder)), m_settings(std::move(settingsKey)),
+MainWindow::MainWindow(fetch::Endpoint server, std::function<std::string()> friendsFolder, std::wstring settingsKey)
+    : m_friendsFolder(std::move(friendsFolder)), m_settings(std::move(settingsKey)),
       m_machine(std::move(server), m_connection, *this) {
     m_connection.setEventSink(&m_machine);
     m_state.addView(this);
@@ -144,7 +144,7 @@ MainWindow::MainWindow(fetch::Endpoint server, std::string friendsFolder, std::w
         m_menu = nullptr;
         return;
     }
-    startFriends();
+    m_notices = std::make_unique<FriendNotices>(m_window, kNoticeIconMessage);
 }
 
 MainWindow::~MainWindow() {
@@ -238,6 +238,10 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_THEMECHANGED:
         takeColours();
         if (m_list != nullptr) InvalidateRect(m_list, nullptr, TRUE);
+        return 0;
+    case WM_INITMENU:
+        // Every choice of the friends is made in a menu: the stored ones come first.
+        startFriends();
         return 0;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(wParam) != m_list) return DefWindowProcW(m_window, message, wParam, lParam);
@@ -643,8 +647,9 @@ void MainWindow::appendFriendsMenu() {
 
 // The stored choices, then the friends book, each told to the views as it comes.
 void MainWindow::startFriends() {
-    if (m_window == nullptr) return;
-    m_notices = std::make_unique<FriendNotices>(m_window, kNoticeIconMessage);
+    if (m_window == nullptr || m_shutDown || m_friendsStarted) return;
+    m_friendsStarted = true;
+    if (m_friendsFolder) m_friendBook = friends::FriendBook(m_friendsFolder());
     const FriendChoices stored = m_settings.read();
     if (stored.refreshMinutes) m_state.setRefreshMinutes(*stored.refreshMinutes);
     if (stored.onlyFriends) m_state.setOnlyFriends(*stored.onlyFriends);
@@ -676,6 +681,8 @@ void MainWindow::saveChoices() {
 // The list's menu: at the mouse, or under the selected row's name from the keyboard (lParam -1). Over a row it
 // marks or unmarks the row's player; everywhere it sorts by a column as a click on the column's header does.
 void MainWindow::showRowMenu(LPARAM at) {
+    // Which rows are friends is known once the friends have started.
+    startFriends();
     int row = -1;
     POINT point = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (at == -1) {
@@ -785,7 +792,8 @@ void MainWindow::friendsChanged() {
         CheckMenuRadioItem(m_refreshMenu, kRefreshChoiceCommand, kRefreshChoiceCommand + kRefreshChoiceCount - 1,
                            kRefreshChoiceCommand + chosen, MF_BYCOMMAND);
     if (m_notices != nullptr) m_notices->setWanted(m_state.noticesOn() && m_state.hasFriends());
-    InvalidateRect(m_list, nullptr, FALSE);
+    // Which rows are in bold may have changed; an empty list has none to draw again.
+    if (rowCount() > 0) InvalidateRect(m_list, nullptr, FALSE);
     armRefreshTimer();
 }
 

@@ -17,6 +17,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +35,9 @@ namespace varkon::win {
 // chosen interval is due, and friends coming online are told by the notification area's icon.
 class MainWindow : private window::WindowStateView, private report::ErrorReporter, private fetch::ActionSink {
 public:
-    // Creates the window with its stored layout, centred on the primary monitor, fetching from server, with the friends book in friendsFolder (UTF-8; in memory only when empty) and the choices under HKEY_CURRENT_USER\settingsKey (not kept when empty); not yet shown.
-    explicit MainWindow(fetch::Endpoint server, std::string friendsFolder = {}, std::wstring settingsKey = {});
+    // Creates the window with its stored layout, centred on the primary monitor, fetching from server, with the friends book in the folder friendsFolder names when the friends start (UTF-8; in memory only when empty or not given) and the choices under HKEY_CURRENT_USER\settingsKey (not kept when empty); not yet shown.
+    explicit MainWindow(fetch::Endpoint server, std::function<std::string()> friendsFolder = {},
+                        std::wstring settingsKey = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -62,6 +64,8 @@ public:
     std::size_t rowCount() const { return m_state.count(); }
     // What the window shows and decides.
     window::WindowState& state() { return m_state; }
+    // Takes the stored choices and the friends book and shows the notification icon when wanted, once: the part of the start the first paint need not wait for. The window starts them itself when a menu opens first.
+    void startFriends();
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -80,7 +84,6 @@ private:
     bool handleTypedCharacter(const MSG& message);
 
     void appendFriendsMenu();
-    void startFriends();
     bool friendsCommand(UINT command);
     void showRowMenu(LPARAM at);
     void showFriendsDialog();
@@ -129,8 +132,10 @@ private:
     UINT m_dpi = 96;
     HWND m_focus = nullptr;
     bool m_shutDown = false;
+    bool m_friendsStarted = false;
     DWORD m_creationError = 0;
 
+    std::function<std::string()> m_friendsFolder;
     friends::FriendBook m_friendBook;
     WindowSettings m_settings;
     window::WindowState m_state{*this, &m_friendBook};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The Win32 window's part of the friends over real sockets on 127.0.0.1, under Wine with a display: its timer
-// starts a timed refresh when the window state says one is due and not while a box is open, and a refresh brings
-// the list view's selected and top rows back to the same players.
+// The Win32 window's part of the friends over real sockets on 127.0.0.1, under Wine with a display: the friends
+// start after the window is made, once; its timer starts a timed refresh when the window state says one is due and
+// not while a box is open, and a refresh brings the list view's selected and top rows back to the same players.
 #include "loopback_listener.h"
 #include "win32/main_window.h"
 
@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -81,6 +83,41 @@ bool PumpUntil(varkon::win::MainWindow& window, const std::function<bool()>& don
 void Wait(varkon::win::MainWindow& window, std::chrono::milliseconds time) {
     PumpUntil(
         window, [] { return false; }, time);
+}
+
+// The friends' folder is looked up and their file read after the window is made, not before its first paint: when
+// the program asks, or when a menu opens first (each choice of the friends is made in one); and only once.
+TEST(WindowFriendsStart, StartsOnceWhenAskedOrWhenAMenuOpensFirst) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("varkon-friends-start-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "friends.txt") << "P1\n";
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "a menu opened first" : "asked by the program");
+        int lookups = 0;
+        varkon::win::MainWindow window({"127.0.0.1", 9}, [&] {
+            ++lookups;
+            const std::u8string utf8 = folder.u8string();
+            return std::string(utf8.begin(), utf8.end());
+        });
+        ASSERT_NE(window.handle(), nullptr);
+        // No notification icon: Wine's shell would keep a process of its own on the test's output.
+        window.state().setNotices(false);
+        const auto start = [&] {
+            if (byMenu)
+                SendMessageW(window.handle(), WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(window.handle())), 0);
+            else
+                window.startFriends();
+        };
+        EXPECT_EQ(lookups, 0);
+        EXPECT_FALSE(window.state().hasFriends());
+        start();
+        EXPECT_TRUE(window.state().hasFriends());
+        start();
+        window.startFriends();
+        EXPECT_EQ(lookups, 1);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(WindowTimedRefresh, StartsWhenDueNotWhileABoxIsOpenAndNotAgainAtOnce) {
