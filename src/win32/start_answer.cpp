@@ -5,16 +5,14 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
+#include <stdlib.h>
 
 namespace varkon::win {
 
+// The C runtime's split of the command line, made before wWinMain, so that the start needs no shell library.
 std::vector<std::string> StartArguments() {
-    int count = 0;
-    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> utf8;
-    for (int i = 1; arguments != nullptr && i < count; ++i) utf8.push_back(Utf8FromWide(arguments[i]));
-    LocalFree(arguments);
+    for (int i = 1; __wargv != nullptr && i < __argc; ++i) utf8.push_back(Utf8FromWide(__wargv[i]));
     return utf8;
 }
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // What Windows reads out of the two program files without running them: the version resource
-// (Explorer's properties, the uninstall entry) and the icon at each size the shell asks for.
+// (Explorer's properties, the uninstall entry), the icon at each size the shell asks for, and the
+// libraries the window is loaded with.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +121,36 @@ TEST_P(ProgramResourcesTest, CarriesTheIconAtEverySize) {
         DestroyIcon(icon);
     }
     FreeLibrary(module);
+}
+
+// The libraries the system loads with a program before it runs: the names in its import directory, lower case.
+std::vector<std::string> LoadedWith(const std::wstring& path) {
+    std::vector<std::string> names;
+    const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) return names;
+    // A file mapped as a resource is marked in the handle's low bits; its sections lie at their addresses.
+    const auto* base = reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(module) & ~ULONG_PTR{3});
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         imports.VirtualAddress != 0 && library->Name != 0; ++library) {
+        std::string name(reinterpret_cast<const char*>(base + library->Name));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        names.push_back(name);
+    }
+    FreeLibrary(module);
+    return names;
+}
+
+// The window is loaded with what its first paint needs; COM, accessibility, the shell and Windows Sockets are
+// loaded when the program first calls them.
+TEST(WindowProgramLibraries, LeavesTheLibrariesOfLaterWorkToTheirFirstCall) {
+    const std::vector<std::string> loaded = LoadedWith(WindowsPath(VARKON_STATUS_EXE));
+    ASSERT_NE(std::find(loaded.begin(), loaded.end(), "user32.dll"), loaded.end()) << "no import directory read";
+    for (const char* later : {"ole32.dll", "oleacc.dll", "oleaut32.dll", "shell32.dll", "ws2_32.dll"})
+        EXPECT_EQ(std::find(loaded.begin(), loaded.end(), later), loaded.end())
+            << later << " is loaded with the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramResourcesTest, testing::ValuesIn(kPrograms),
