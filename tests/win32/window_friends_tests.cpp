@@ -101,7 +101,7 @@ TEST(WindowFriendsStart, StartsOnceWhenAskedOrWhenAMenuOpensFirst) {
             return std::string(utf8.begin(), utf8.end());
         });
         ASSERT_NE(window.handle(), nullptr);
-        // No notification icon: Wine's shell would keep a process of its own on the test's output.
+        // No notification icon: what is tested is the start, not the shell.
         window.state().setNotices(false);
         const auto start = [&] {
             if (byMenu)
