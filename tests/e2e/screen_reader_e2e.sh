@@ -13,6 +13,10 @@ source "$(dirname "$0")/../../scripts/lib/background.sh"
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -s "$work/program.log" ]; then
+    echo "--- the program printed:" >&2
+    tail -40 "$work/program.log" >&2
+  fi
   exit 1
 }
 
