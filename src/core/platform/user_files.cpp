@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -26,13 +25,44 @@
 namespace varkon::platform {
 namespace {
 
-std::filesystem::path FsPath(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+constexpr bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+#else
+constexpr char kSeparator = '/';
+constexpr bool IsSeparator(char c) {
+    return c == '/';
+}
+#endif
+
+// The folder that holds path: what comes before its last separator ("/" for a name in the root); empty for a bare
+// name.
+std::string ParentOf(std::string_view path) {
+    std::size_t end = path.size();
+    while (end > 0 && !IsSeparator(path[end - 1])) --end;
+    if (end == 0) return {};
+    return std::string(path.substr(0, end == 1 ? 1 : end - 1));
 }
 
-std::string ParentOf(const std::string& path) {
-    const auto parent = FsPath(path).parent_path().u8string();
-    return std::string(parent.begin(), parent.end());
+// Makes one folder; true when that failed because the folder above it is missing.
+bool MakeFolderMissesParent(const std::string& folder) {
+#if defined(_WIN32)
+    return !CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr) && GetLastError() == ERROR_PATH_NOT_FOUND;
+#else
+    return mkdir(folder.c_str(), 0777) != 0 && errno == ENOENT;
+#endif
+}
+
+// Makes the folder and the missing folders above it, as far as the system lets; what failed shows when a file is
+// made in it.
+void MakeFolders(const std::string& folder) {
+    if (folder.empty() || !MakeFolderMissesParent(folder)) return;
+    const std::string parent = ParentOf(folder);
+    if (parent.size() >= folder.size()) return;
+    MakeFolders(parent);
+    MakeFolderMissesParent(folder);
 }
 
 // A name beside path that no other writer, in this process or another, picks at the same time.
@@ -84,8 +114,10 @@ std::string UserFilesFolder() {
 }
 
 std::string PathIn(std::string_view folder, std::string_view name) {
-    const auto joined = (FsPath(folder) / FsPath(name)).u8string();
-    return std::string(joined.begin(), joined.end());
+    std::string path(folder);
+    if (!path.empty() && !IsSeparator(path.back())) path += kSeparator;
+    path += name;
+    return path;
 }
 
 FileText ReadWholeFile(const std::string& path) {
@@ -149,9 +181,8 @@ FileText ReadWholeFile(const std::string& path) {
 }
 
 std::string SaveFileAtomically(const std::string& path, std::string_view bytes) {
-    std::error_code made;
     const std::string folder = ParentOf(path);
-    if (!folder.empty()) std::filesystem::create_directories(FsPath(folder), made);
+    MakeFolders(folder);
     const std::string fresh = NewFileBeside(path);
 #if defined(_WIN32)
     const std::wstring wideFresh = WideFromUtf8(fresh);

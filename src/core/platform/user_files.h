@@ -12,7 +12,7 @@ namespace varkon::platform {
 // The folder of the program's files for this user, UTF-8: $XDG_CONFIG_HOME/varkon-status (~/.config when unset) elsewhere, %APPDATA%\Varkon status on Windows; empty when the system names none.
 std::string UserFilesFolder();
 
-// path within folder, UTF-8, joined with the system's separator.
+// path within folder, UTF-8: folder, the system's separator unless folder is empty or ends with a separator, then name.
 std::string PathIn(std::string_view folder, std::string_view name);
 
 // What reading a whole file gave.
