@@ -32,8 +32,11 @@ wait_for 50 test -s "$work/server" || fail "the sample server did not start"
 VARKON_STATUS_SERVER=$(head -1 "$work/server")
 export VARKON_STATUS_SERVER
 "$program" >"$work/program.log" 2>&1 &
-pids+=("$!")
-wait_for 300 find_window || fail "no window titled '$window_caption'"
+program_pid=$!
+pids+=("$program_pid")
+shown_or_ended() { find_window || ! kill -0 "$program_pid"; }
+wait_for 300 shown_or_ended || fail "no window titled '$window_caption'"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window showed"
 find_window
 sleep 0.5
 timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
