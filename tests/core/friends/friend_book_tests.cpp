@@ -2,6 +2,7 @@
 #include "core/friends/friend_book.h"
 
 #include "core/platform/user_files.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,8 @@ namespace fs = std::filesystem;
 
 class FriendBookTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("varkon-friends-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-    std::string folder() const { return m_folder.string(); }
-    fs::path file() const { return m_folder / FriendBook::kFriendsFileName; }
+    std::string folder() const { return m_scratch.utf8(); }
+    fs::path file() const { return m_scratch.path() / FriendBook::kFriendsFileName; }
     void write(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
     std::string read(const fs::path& path) const {
         std::ifstream in(path, std::ios::binary);
@@ -34,7 +28,7 @@ protected:
     // The files in the folder besides the friends file and the last-seen times: none once a save is done.
     std::vector<std::string> strays() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_folder)) {
+        for (const auto& entry : fs::directory_iterator(m_scratch.path())) {
             const std::string name = entry.path().filename().string();
             if (name != FriendBook::kFriendsFileName && name != FriendBook::kLastSeenFileName) names.push_back(name);
         }
@@ -42,7 +36,7 @@ protected:
     }
 
 private:
-    fs::path m_folder;
+    varkon::testsupport::ScratchFolder m_scratch{"varkon-friends-"};
 };
 
 TEST_F(FriendBookTest, AMissingFileIsAnEmptyListMadeOnTheFirstChange) {

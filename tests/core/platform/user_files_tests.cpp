@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/user_files.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathInTest, testing::ValuesIn(kPathInCases),
 
 class UserFilesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("varkon-user-files-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-    std::string folder() const {
-        const auto text = m_folder.u8string();
-        return std::string(text.begin(), text.end());
-    }
+    std::string folder() const { return m_scratch.utf8(); }
 
 private:
-    fs::path m_folder;
+    varkon::testsupport::ScratchFolder m_scratch{"varkon-user-files-"};
 };
 
 TEST_F(UserFilesTest, ASaveMakesEveryMissingFolderAndReplacesTheFile) {
