@@ -141,7 +141,7 @@ private:
 LRESULT CALLBACK AccessibleNames::AnswerAccessibility(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                       DWORD_PTR self) {
     if (message == WM_GETOBJECT) {
-        if (self != 0) reinterpret_cast<AccessibleNames*>(self)->annotate();
+        if (self != 0) reinterpret_cast<AccessibleNames*>(self)->clientAsked();
         const auto* texts = static_cast<const Texts*>(GetPropW(window, kTextsProperty));
         IAccessible* standard = nullptr;
         if (static_cast<LONG>(lParam) == OBJID_CLIENT && texts != nullptr &&
@@ -181,16 +181,18 @@ void AccessibleNames::name(HWND control, const std::string& name, const std::str
     SetWindowSubclass(control, AnswerAccessibility, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     m_named.push_back(control);
     // Once a client has looked, a control named later is annotated at once.
-    if (m_annotationTried) {
-        m_annotationTried = false;
-        annotate();
-    }
+    if (m_clientAsked) annotate();
+}
+
+void AccessibleNames::clientAsked() {
+    if (m_clientAsked) return;
+    m_clientAsked = true;
+    annotate();
 }
 
 void AccessibleNames::annotate() {
-    if (m_annotationTried) return;
-    m_annotationTried = true;
-    if (m_properties == nullptr) {
+    if (!m_comTried) {
+        m_comTried = true;
         // S_FALSE (COM already started on this thread) is ended as well; another apartment's COM is used as it is.
         m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
         CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,

@@ -34,12 +34,15 @@ public:
 private:
     static LRESULT CALLBACK AnswerAccessibility(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                 DWORD_PTR self);
-    // Annotates every named control, once.
+    // The first WM_GETOBJECT of any named control: annotates them all.
+    void clientAsked();
+    // Starts COM and the annotation service on the first call, then annotates the named controls not yet annotated.
     void annotate();
 
     IAccPropServices* m_properties = nullptr;
     bool m_comStarted = false;
-    bool m_annotationTried = false;
+    bool m_comTried = false;
+    bool m_clientAsked = false;
     std::vector<HWND> m_named;
     std::vector<HWND> m_annotated;
 };
